@@ -1,0 +1,86 @@
+// The rules of the FrameLog line that Kibplot and Kibraw read alike.
+#include "common/frame_line.h"
+
+#include <cmath>
+
+#include "platform/screen/text.h"
+
+namespace common {
+
+namespace {
+
+constexpr KindLayout LAYOUTS[5] = {
+    {},
+    {{{6, 3}, {9, 3}, {12, 3}, {15, 3}, {18, 3}, {21, 3}, {24, 3}, {27, 3}}, 30, "|", false},
+    {{{6, 3}, {9, 3}, {12, 3}, {15, 3}, {18, 3}, {21, 3}, {24, 3}, {27, 3}}, 30, ".", false},
+    {{{6, 3}, {10, 3}, {14, 3}, {18, 3}, {22, 3}, {26, 3}, {30, 3}, {34, 3}}, 38, "z", false},
+    {{{6, 4}, {11, 4}, {16, 4}, {21, 4}, {26, 4}, {31, 4}, {36, 4}, {41, 4}}, 45, ">", true},
+};
+
+constexpr int UNSHIFT_FIRST = 6;
+constexpr int UNSHIFT_LAST = 29;
+constexpr int UNSHIFT_ABOVE = 111;
+constexpr int UNSHIFT_BY = 64;
+
+}  // namespace
+
+const KindLayout& kind_layout(int kind) { return LAYOUTS[kind >= 1 && kind <= 4 ? kind : 1]; }
+
+int frame_kind(std::string_view kind_marker) {
+    return static_cast<int>(screen::find_substring("|.z<", kind_marker));
+}
+
+bool time_digits_pass(std::string_view line) {
+    for (int column = 1; column <= 3; ++column)
+        if (screen::find_substring("0123456789", screen::middle_substring(line, column, 1)) == 0)
+            return false;
+    return true;
+}
+
+long double field_reading(std::string_view line, const KindLayout& layout, int field) {
+    const Columns& at = layout.fields[field];
+    std::string text = screen::middle_substring(line, at.first, at.width);
+    if (layout.decimal) return screen::string_value(text);
+    return screen::string_value(screen::concatenate_strings("&H", text));
+}
+
+void unshift_frame(screen::Runtime& runtime, std::string& line, int code_step) {
+    for (int column = UNSHIFT_FIRST; column <= UNSHIFT_LAST; ++column) {
+        int code = 0;
+        runtime.step(code_step, [&] {
+            code = screen::first_char_code(screen::middle_substring(line, column, 1));
+        });
+        if (code > UNSHIFT_ABOVE)
+            screen::overwrite_substring(line, column, 1,
+                                        screen::string_from_char_code(code - UNSHIFT_BY));
+    }
+}
+
+long double time_offset(std::string_view line) {
+    long double hours = screen::string_value(screen::left_substring(line, 2));
+    long double minutes = screen::string_value(screen::middle_substring(line, 3, 2));
+    return (hours * 60 + minutes) / 2.5L;
+}
+
+bool round_to_int64(long double value, int64_t& result) {
+    long double rounded = std::nearbyint(value);  // ties to even
+    // 2^63 is exact in extended precision; the range is [-2^63, 2^63).
+    constexpr long double LIMIT = 9223372036854775808.0L;
+    if (!(rounded >= -LIMIT && rounded < LIMIT)) return false;
+    result = static_cast<int64_t>(rounded);
+    return true;
+}
+
+int32_t to_int32(long double value) {
+    int64_t whole;
+    if (!round_to_int64(value, whole)) return 0;
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(whole)));
+}
+
+int32_t wanted_device_of(std::string_view device_select) {
+    int64_t whole;
+    if (!round_to_int64(screen::string_value(device_select), whole)) return 0;
+    return static_cast<int32_t>(whole & 15);
+}
+
+}  // namespace common

@@ -1,0 +1,70 @@
+// The FrameLog line: its four kinds, their field columns, unshifting, the time digits and the
+// conversions that both programs apply to what a line holds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/screen/runtime.h"
+
+namespace common {
+
+enum FrameKind : int {
+    NO_KIND = 0,  // a 5th character outside "|.z<": nothing is decoded
+    PACKED_HEX = 1,
+    SHIFTED_HEX = 2,
+    SPACED_HEX = 3,
+    SPACED_DECIMAL = 4,
+};
+
+// The eight fields of a line in reading order.
+enum Field : int { SEQ = 0, DEV_SW = 1, CHANNEL_0 = 2 };
+constexpr int FIELD_COUNT = 8;
+constexpr int CHANNEL_COUNT = 6;
+
+struct Columns {
+    int first;  // 1-based
+    int width;
+};
+
+struct KindLayout {
+    Columns fields[FIELD_COUNT];
+    int end_marker_column;
+    const char* terminator;
+    bool decimal;  // SpacedDecimal reads decimal text; the others hexadecimal
+};
+
+// The layout of kinds 1 to 4.
+const KindLayout& kind_layout(int kind);
+
+// The kind of a line from its 5th character: its position in "|.z<". An empty marker (a line of
+// fewer than 5 characters) is found at position 1, so such a line counts as PackedHex.
+int frame_kind(std::string_view kind_marker);
+
+// Columns 1 to 3 must be digits; a column beyond the end of the line counts as one.
+bool time_digits_pass(std::string_view line);
+
+// The numeric reading of one field: "&H" and the field's text for the hexadecimal kinds, the
+// text itself for SpacedDecimal. A field beyond the end of the line reads 0.
+long double field_reading(std::string_view line, const KindLayout& layout, int field);
+
+// Rewrites columns 6 to 29 in place: a code above 111 becomes the character 64 codes lower.
+// Each missing column fails its own step (`code_step`) with error 5.
+void unshift_frame(screen::Runtime& runtime, std::string& line, int code_step);
+
+// The hours (columns 1-2) and minutes (columns 3-4) of the line, as x offset before rounding:
+// 2.5 minutes per pixel.
+long double time_offset(std::string_view line);
+
+// Nearest integer, ties to even, as a signed 64-bit integer; false when out of that range.
+bool round_to_int64(long double value, int64_t& result);
+
+// The 32-bit rule: the low 32 bits of the rounded 64-bit integer; 0 outside the 64-bit range.
+int32_t to_int32(long double value);
+
+// The device that a device selection names: its reading rounded, AND 15. Raises OVERFLOW_ERROR
+// when the reading overflows.
+int32_t wanted_device_of(std::string_view device_select);
+
+}  // namespace common

@@ -1,0 +1,243 @@
+// The numbered input files: opening with the error of its cause, the buffered reads, the
+// end-of-file test and whole-line input. The settings item reader is in items.cpp.
+#include "platform/screen/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/screen/errors.h"
+#include "platform/screen/input_file.h"
+
+namespace screen {
+
+namespace {
+
+// Not in ErrorCode on purpose: only a caller's mistake can open a number twice.
+constexpr int FILE_ALREADY_OPEN = 55;
+
+bool folder_exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A missing file and a missing folder on the way both come back as ENOENT; the settings
+// name a folder and a file apart, so the message tells which one is wrong.
+int missing_entry_error(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return FILE_NOT_FOUND;
+    const std::string parent = slash == 0 ? std::string("/") : path.substr(0, slash);
+    return folder_exists(parent) ? FILE_NOT_FOUND : PATH_NOT_FOUND;
+}
+
+int open_error(int error_number, const std::string& path) {
+    switch (error_number) {
+    case ENOENT: return missing_entry_error(path);
+    case ENOTDIR: return PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM: return PERMISSION_DENIED;
+    case EIO:
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM: return DEVICE_UNAVAILABLE;
+    default: return PATH_FILE_ACCESS_ERROR;
+    }
+}
+
+// A refused read (access, or a lock another program holds) differs from a broken one.
+int read_error(int error_number) {
+    if (error_number == EACCES || error_number == EAGAIN || error_number == EWOULDBLOCK) {
+        return PERMISSION_DENIED;
+    }
+    return PATH_FILE_ACCESS_ERROR;
+}
+
+}  // namespace
+
+// ---- InputFile ------------------------------------------------------------------------------
+
+InputFile::InputFile(const std::string& path) {
+    do {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) throw BasicError{open_error(errno, path)};
+
+    struct stat st;
+    if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd_);
+        throw BasicError{PERMISSION_DENIED};
+    }
+    buffer_ = std::make_unique_for_overwrite<char[]>(BUFFER_SIZE);
+}
+
+InputFile::~InputFile() { ::close(fd_); }
+
+void InputFile::prime() { refill(); }
+
+bool InputFile::refill() {
+    pos_ = 0;
+    len_ = 0;
+    stop_known_[0] = stop_known_[1] = stop_known_[2] = false;
+    ssize_t n;
+    do {
+        n = ::read(fd_, buffer_.get(), BUFFER_SIZE);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) throw BasicError{read_error(errno)};
+    len_ = static_cast<std::size_t>(n);
+    offset_ += n;
+    return n > 0;
+}
+
+bool InputFile::at_end() {
+    for (;;) {
+        if (ended_) return true;
+        if (pos_ == len_) {
+            // The size is asked afresh each time: the logger may have appended lines since.
+            struct stat st;
+            if (::fstat(fd_, &st) == 0 && st.st_size <= offset_) return true;
+            try {
+                if (!refill()) return true;
+            } catch (const BasicError&) {
+                return false;  // the read that follows meets the failure and reports it
+            }
+        }
+        const auto byte = static_cast<unsigned char>(buffer_[pos_]);
+        if (pending_ != 0) {
+            const bool partner = byte == pending_;
+            pending_ = 0;
+            if (partner) {
+                ++pos_;
+                continue;
+            }
+        }
+        return byte == END_OF_DATA;
+    }
+}
+
+int InputFile::peek() {
+    for (;;) {
+        if (ended_) return -1;
+        if (pos_ == len_ && !refill()) return -1;
+        const auto byte = static_cast<unsigned char>(buffer_[pos_]);
+        if (pending_ != 0) {
+            const bool partner = byte == pending_;
+            pending_ = 0;
+            if (partner) {
+                ++pos_;
+                continue;
+            }
+        }
+        if (byte == END_OF_DATA) {
+            ended_ = true;
+            return -1;
+        }
+        return byte;
+    }
+}
+
+void InputFile::finish_line_end(unsigned char first) {
+    const unsigned char partner = first == CR ? LF : CR;
+    if (pos_ == len_) {
+        try {
+            if (!refill()) {
+                pending_ = partner;
+                return;
+            }
+        } catch (const BasicError&) {
+            // The line is complete; the next read meets the failure again and reports it.
+            pending_ = partner;
+            return;
+        }
+    }
+    if (static_cast<unsigned char>(buffer_[pos_]) == partner) ++pos_;
+}
+
+std::size_t InputFile::next_stop(int kind, unsigned char byte) {
+    if (!stop_known_[kind] || stop_at_[kind] < pos_) {
+        const void* found = std::memchr(buffer_.get() + pos_, byte, len_ - pos_);
+        stop_at_[kind] = found ? static_cast<std::size_t>(static_cast<const char*>(found) -
+                                                          buffer_.get())
+                               : len_;
+        stop_known_[kind] = true;
+    }
+    return stop_at_[kind];
+}
+
+void InputFile::read_line(std::string& line) {
+    if (peek() < 0) {
+        line.clear();
+        throw BasicError{INPUT_PAST_END_OF_FILE};
+    }
+    scratch_.clear();
+    for (;;) {
+        std::size_t stop = next_stop(0, LF);
+        stop = std::min(stop, next_stop(1, CR));
+        stop = std::min(stop, next_stop(2, END_OF_DATA));
+        scratch_.append(buffer_.get() + pos_, stop - pos_);
+        pos_ = stop;
+        if (stop == len_) {
+            // A last line without a line end ends with the file.
+            if (!refill()) break;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(buffer_[pos_]);
+        if (byte == END_OF_DATA) {
+            ended_ = true;
+            break;
+        }
+        ++pos_;
+        finish_line_end(byte);
+        break;
+    }
+    // Swapping keeps both texts' storage, so a replay of many lines allocates almost nothing.
+    line.swap(scratch_);
+}
+
+// ---- FileTable ------------------------------------------------------------------------------
+
+FileTable::FileTable() = default;
+FileTable::~FileTable() = default;
+
+void FileTable::open_file(const std::string& path, int number) {
+    if (number < 1 || number > MAX_FILE_NUMBER) throw BasicError{BAD_FILE_NAME_OR_NUMBER};
+    if (files_[number]) throw BasicError{FILE_ALREADY_OPEN};
+    if (path.empty()) throw BasicError{FILE_NOT_FOUND};
+
+    std::string native = path;
+    for (char& c : native) {
+        if (c == '\\') c = '/';
+    }
+    files_[number] = std::make_unique<InputFile>(native);
+    // A start that cannot be read is reported here; the file stays open, as the caller
+    // closes it at the end of its pass anyway.
+    files_[number]->prime();
+}
+
+void FileTable::close_file(int number) {
+    if (number >= 1 && number <= MAX_FILE_NUMBER) files_[number].reset();
+}
+
+void FileTable::close_all() {
+    for (auto& file : files_) file.reset();
+}
+
+bool FileTable::is_open(int number) const {
+    return number >= 1 && number <= MAX_FILE_NUMBER && files_[number] != nullptr;
+}
+
+InputFile& FileTable::open_entry(int number) {
+    if (!is_open(number)) throw BasicError{BAD_FILE_NAME_OR_NUMBER};
+    return *files_[number];
+}
+
+bool FileTable::end_of_file(int number) { return open_entry(number).at_end(); }
+
+void FileTable::line_input_from_file(int number, std::string& line) {
+    open_entry(number).read_line(line);
+}
+
+}  // namespace screen

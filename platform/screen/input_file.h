@@ -1,0 +1,61 @@
+// One open input file of the file table: its descriptor, its read buffer and the cursor that
+// the line reader and the settings item reader share. Internal to the screen layer.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace screen {
+
+class InputFile {
+public:
+    static constexpr std::size_t BUFFER_SIZE = 64 * 1024;
+    static constexpr unsigned char CR = 13;
+    static constexpr unsigned char LF = 10;
+    // Old editors and loggers close their text with this byte; nothing after it is data.
+    static constexpr unsigned char END_OF_DATA = 26;
+
+    // Opens `path` (already in "/" form) for reading; raises the error of the cause.
+    explicit InputFile(const std::string& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // Reads the first bytes, so that a file whose start cannot be read is reported at its open.
+    void prime();
+
+    bool at_end();
+    void read_line(std::string& line);
+
+    // The next byte of the data, or -1 when the data has ended (end of the file for now, or the
+    // byte 26). Raises PERMISSION_DENIED or PATH_FILE_ACCESS_ERROR when the read fails.
+    int peek();
+    // Steps over the byte that peek() has just returned.
+    void skip() { ++pos_; }
+    // After the line-end byte `first` (CR or LF) has been taken: takes its partner too, so
+    // that CR LF and LF CR count as one line end, also when the pair is cut by a refill or
+    // the writer has not yet written the second byte.
+    void finish_line_end(unsigned char first);
+
+private:
+    bool refill();
+    std::size_t next_stop(int kind, unsigned char byte);
+
+    int fd_ = -1;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t pos_ = 0;
+    std::size_t len_ = 0;
+    off_t offset_ = 0;             // file position of the end of the buffer
+    bool ended_ = false;           // a byte 26 has been met
+    unsigned char pending_ = 0;    // the partner byte that would complete the last line end
+    // Where the next LF, CR and 26 lie in the buffer (len_ when none), so that each byte of a
+    // buffer is searched at most once per stop byte however the line ends are mixed.
+    std::size_t stop_at_[3] = {};
+    bool stop_known_[3] = {};
+    std::string scratch_;          // the line being read; swapped into the caller's text
+};
+
+}  // namespace screen

@@ -1,0 +1,13 @@
+# Turns the gzipped PSF1 console font into a C++ table of 256 glyphs of 16 rows each.
+execute_process(COMMAND gzip -dc ${FONT} OUTPUT_FILE ${OUT}.psf RESULT_VARIABLE unpacked)
+if(NOT unpacked EQUAL 0)
+  message(FATAL_ERROR "cannot unpack ${FONT}")
+endif()
+file(READ ${OUT}.psf header LIMIT 4 HEX)
+if(NOT header MATCHES "^3604..10$")
+  message(FATAL_ERROR "${FONT} is not an 8x16 PSF1 font (header ${header})")
+endif()
+file(READ ${OUT}.psf glyphs OFFSET 4 LIMIT 4096 HEX)
+string(REGEX REPLACE "(..)" "0x\\1," glyphs "${glyphs}")
+file(WRITE ${OUT} "// Made at build time from ${FONT}.\n#include \"platform/screen/font.h\"\n\nnamespace screen {\n\nconst uint8_t FONT_GLYPHS[256][16] = {${glyphs}};\n\n}  // namespace screen\n")
+file(REMOVE ${OUT}.psf)

@@ -1,0 +1,232 @@
+// Masked number output: finding the "#" field of a mask, rounding the number exactly to the
+// field's decimals and right-aligning it there.
+#include "platform/screen/masked.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "platform/screen/errors.h"
+
+namespace screen {
+
+namespace {
+
+__extension__ typedef unsigned __int128 Uint128;
+
+// The exact rounding below takes the whole significand into 64 bits.
+static_assert(std::numeric_limits<long double>::digits <= 64);
+
+constexpr uint64_t POWERS_OF_TEN[20] = {
+    1ULL,
+    10ULL,
+    100ULL,
+    1000ULL,
+    10000ULL,
+    100000ULL,
+    1000000ULL,
+    10000000ULL,
+    100000000ULL,
+    1000000000ULL,
+    10000000000ULL,
+    100000000000ULL,
+    1000000000000ULL,
+    10000000000000ULL,
+    100000000000000ULL,
+    1000000000000000ULL,
+    10000000000000000ULL,
+    100000000000000000ULL,
+    1000000000000000000ULL,
+    10000000000000000000ULL,
+};
+constexpr int MAX_EXACT_DECIMALS = 19;
+
+// The numeric field of a mask: [start, end) in the mask, with its "#" positions before and
+// after the point.
+struct MaskField {
+    size_t start;
+    size_t end;
+    size_t integer_positions;
+    size_t decimals;
+    bool has_point;
+};
+
+MaskField find_field(std::string_view mask) {
+    size_t start = 0;
+    while (start < mask.size() &&
+           !(mask[start] == '#' ||
+             (mask[start] == '.' && start + 1 < mask.size() && mask[start + 1] == '#')))
+        ++start;
+    if (start == mask.size()) throw BasicError{ILLEGAL_FUNCTION_CALL};
+    MaskField field{start, start, 0, 0, false};
+    for (; field.end < mask.size(); ++field.end) {
+        char c = mask[field.end];
+        if (c == '#') {
+            ++(field.has_point ? field.decimals : field.integer_positions);
+        } else if (c == '.' && !field.has_point) {
+            field.has_point = true;
+        } else {
+            break;
+        }
+    }
+    return field;
+}
+
+// The mask's text with the number in its field. `integer_digits` carry no leading zero but
+// for the single "0" of a number below 1; `fraction_digits` are padded with zeros up to the
+// field's decimals.
+std::string assemble(std::string_view mask, const MaskField& field, bool negative,
+                     std::string_view integer_digits, std::string_view fraction_digits) {
+    size_t body = (negative ? 1 : 0) + integer_digits.size();
+    // Before a point the "0" of a number below 1 gives way to the sign when space is short.
+    if (field.has_point && integer_digits == "0" && body > field.integer_positions) {
+        integer_digits = {};
+        --body;
+    }
+    bool fits = body <= field.integer_positions;
+    std::string out;
+    out.reserve(mask.size() + (fits ? 0 : body - field.integer_positions + 1));
+    out.append(mask.substr(0, field.start));
+    if (fits) {
+        out.append(field.integer_positions - body, ' ');
+    } else {
+        out += '%';
+    }
+    if (negative) out += '-';
+    out.append(integer_digits);
+    if (field.has_point) {
+        out += '.';
+        out.append(fraction_digits);
+        out.append(field.decimals - fraction_digits.size(), '0');
+    }
+    out.append(mask.substr(field.end));
+    return out;
+}
+
+// Decimal digits of v at the end of `buffer`.
+std::string_view decimal_digits(Uint128 v, char (&buffer)[40]) {
+    char* p = buffer + sizeof buffer;
+    while (v > std::numeric_limits<uint64_t>::max()) {
+        *--p = static_cast<char>('0' + static_cast<int>(v % 10));
+        v /= 10;
+    }
+    // The usual numbers take this cheaper 64-bit division.
+    auto small = static_cast<uint64_t>(v);
+    do {
+        *--p = static_cast<char>('0' + small % 10);
+        small /= 10;
+    } while (small != 0);
+    return {p, static_cast<size_t>(buffer + sizeof buffer - p)};
+}
+
+// A finite, non-negative long double as significand x 2^exponent with an odd significand
+// (0 for zero).
+struct BinaryValue {
+    uint64_t significand;
+    int exponent;
+};
+
+BinaryValue split_binary(long double a) {
+    if (a == 0) return {0, 0};
+    int e;
+    long double f = std::frexp(a, &e);
+    auto significand = static_cast<uint64_t>(std::ldexp(f, 64));
+    int zeros = std::countr_zero(significand);
+    return {significand >> zeros, e - 64 + zeros};
+}
+
+// Rounds significand x 2^exponent to `decimals` places, half away from zero, in integer
+// arithmetic; false when the value lies outside what 128 bits can carry.
+bool round_exactly(BinaryValue b, size_t decimals, Uint128& integer_part, uint64_t& fraction) {
+    if (decimals > MAX_EXACT_DECIMALS) return false;
+    if (b.exponent >= 0) {
+        if (b.significand != 0 && b.exponent + std::bit_width(b.significand) > 128) return false;
+        integer_part = static_cast<Uint128>(b.significand) << b.exponent;
+        fraction = 0;
+        return true;
+    }
+    int bits = -b.exponent;
+    if (bits > 127) return false;
+    Uint128 scaled = static_cast<Uint128>(b.significand) * POWERS_OF_TEN[decimals];
+    Uint128 rounded = scaled >> bits;
+    Uint128 rest = scaled & ((static_cast<Uint128>(1) << bits) - 1);
+    if (rest >= static_cast<Uint128>(1) << (bits - 1)) ++rounded;
+    integer_part = rounded / POWERS_OF_TEN[decimals];
+    fraction = static_cast<uint64_t>(rounded % POWERS_OF_TEN[decimals]);
+    return true;
+}
+
+// For numbers beyond the integer rounding (huge, tiny or with many decimals): the C library
+// prints the exact binary value correctly rounded to nearest. Only an exact tie needs
+// rounding of our own, and a binary fraction of n bits has exactly n decimals ending in 5,
+// so a tie is a value of decimals + 1 fraction bits.
+std::string library_digits(long double a, BinaryValue b, size_t decimals) {
+    bool tie = b.exponent < 0 && static_cast<size_t>(-b.exponent) == decimals + 1;
+    int precision = static_cast<int>(decimals + (tie ? 1 : 0));
+    int length = std::snprintf(nullptr, 0, "%.*Lf", precision, a);
+    std::string digits(static_cast<size_t>(length), '\0');
+    std::snprintf(digits.data(), digits.size() + 1, "%.*Lf", precision, a);
+    if (tie) {
+        digits.pop_back();
+        if (decimals == 0) digits.pop_back();
+        size_t i = digits.size();
+        while (i > 0) {
+            --i;
+            if (digits[i] == '.') continue;
+            if (digits[i] != '9') {
+                ++digits[i];
+                return digits;
+            }
+            digits[i] = '0';
+        }
+        digits.insert(digits.begin(), '1');
+    }
+    return digits;
+}
+
+}  // namespace
+
+std::string print_using_integer(std::string_view mask, int64_t value) {
+    MaskField field = find_field(mask);
+    bool negative = value < 0;
+    uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    char buffer[40];
+    return assemble(mask, field, negative, decimal_digits(magnitude, buffer), {});
+}
+
+std::string print_using_single(std::string_view mask, float value) {
+    return print_using_extended(mask, static_cast<long double>(value));
+}
+
+std::string print_using_extended(std::string_view mask, long double value) {
+    if (!std::isfinite(value)) throw BasicError{ILLEGAL_FUNCTION_CALL};
+    MaskField field = find_field(mask);
+    // -0 has no sign to show.
+    bool negative = value < 0;
+    long double magnitude = std::fabs(value);
+    BinaryValue binary = split_binary(magnitude);
+
+    Uint128 integer_part;
+    uint64_t fraction;
+    if (round_exactly(binary, field.decimals, integer_part, fraction)) {
+        char integer_buffer[40];
+        char fraction_buffer[MAX_EXACT_DECIMALS];
+        for (size_t i = field.decimals; i > 0; --i) {
+            fraction_buffer[i - 1] = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        return assemble(mask, field, negative, decimal_digits(integer_part, integer_buffer),
+                        {fraction_buffer, field.decimals});
+    }
+
+    std::string digits = library_digits(magnitude, binary, field.decimals);
+    std::string_view all = digits;
+    size_t point = all.find('.');
+    std::string_view integer_digits = all.substr(0, point);
+    std::string_view fraction_digits =
+        point == std::string_view::npos ? std::string_view{} : all.substr(point + 1);
+    return assemble(mask, field, negative, integer_digits, fraction_digits);
+}
+
+}  // namespace screen

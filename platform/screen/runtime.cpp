@@ -1,0 +1,49 @@
+// The step mechanism, the error and critical messages, and the end of the program.
+#include "platform/screen/runtime.h"
+
+#include <cstdlib>
+
+namespace screen {
+
+Runtime::Runtime(Backend& backend_in, std::vector<std::string> arguments)
+    : backend(backend_in), surface(backend_in), arguments_(std::move(arguments)) {}
+
+void Runtime::report_error(int step_number, int code) {
+    std::string caption = "Unhandled Error #" + std::to_string(code);
+    std::string text =
+        "Line:" + std::to_string(step_number) + "\n" + error_description(code) + "\nContinue?";
+    if (!backend.show_message(MessageKind::YES_NO, caption, text)) end_now(0);
+}
+
+void Runtime::critical_error(const std::string& caption, const std::string& text) {
+    backend.show_message(MessageKind::OK, caption, text);
+    end_now(0);
+}
+
+void Runtime::end_program() {
+    files.close_all();
+    surface.locate_cursor(TEXT_ROWS - 1, 1);
+    surface.print_string(std::string(TEXT_COLUMNS, ' '));
+    surface.locate_cursor(TEXT_ROWS, 1);
+    surface.print_string("Press any key to continue");
+    keyboard.discard_all();
+    backend.wait_for_key();
+    end_now(0);
+}
+
+void Runtime::end_now(int exit_code) {
+    files.close_all();
+    backend.end_process(exit_code);
+    std::abort();  // a backend's end_process never returns
+}
+
+std::string Runtime::command_line_string() const {
+    std::string joined;
+    for (size_t i = 0; i < arguments_.size(); ++i) {
+        if (i > 0) joined += ' ';
+        joined += arguments_[i];
+    }
+    return joined;
+}
+
+}  // namespace screen

@@ -1,0 +1,58 @@
+// The screen layer as a routine sees it: the surface, the numbered files, the keyboard, the
+// backend, and the step mechanism that carries the error rules.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/screen/backend.h"
+#include "platform/screen/errors.h"
+#include "platform/screen/files.h"
+#include "platform/screen/keyboard.h"
+#include "platform/screen/surface.h"
+
+namespace screen {
+
+class Runtime {
+public:
+    Runtime(Backend& backend, std::vector<std::string> arguments = {});
+
+    Backend& backend;
+    Surface surface;
+    FileTable files;
+    Keyboard keyboard;
+
+    // Runs one numbered step. An operation that fails inside it skips the rest of the step;
+    // then the error message names the step, and Yes goes on while No ends the program.
+    // Returns the number of the error that was answered Yes, or 0 when the step did not fail.
+    template <typename Body>
+    int step(int number, Body&& body) {
+        try {
+            body();
+            return 0;
+        } catch (const BasicError& error) {
+            report_error(number, error.code);
+            return error.code;
+        }
+    }
+    // The message after a failed step: returns on Yes, ends the program on No.
+    void report_error(int step_number, int code);
+    // A message with an OK button, then the end of the program.
+    [[noreturn]] void critical_error(const std::string& caption, const std::string& text);
+    // The end step after Esc: files closed, the prompt, a key awaited, the end.
+    [[noreturn]] void end_program();
+    // The end at once, after closing every file.
+    [[noreturn]] void end_now(int exit_code);
+
+    void set_window_title(const std::string& title) { backend.set_title(title); }
+    void delay_seconds(double seconds) { backend.wait(seconds); }
+    std::string read_key_from_buffer() { return keyboard.take(); }
+    // The program's arguments joined with single blanks.
+    std::string command_line_string() const;
+    void run_shell_command(const std::string& command_line) { backend.run_command(command_line); }
+
+private:
+    std::vector<std::string> arguments_;
+};
+
+}  // namespace screen

@@ -1,0 +1,83 @@
+// The drawing surface: 640 x 480 attributes, the palette, the text cursor, text and drawing.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string_view>
+
+#include "platform/screen/backend.h"
+#include "platform/screen/constants.h"
+#include "platform/screen/palette.h"
+
+namespace screen {
+
+enum class LineKind { LINE, BOX, FILLED_BOX };
+
+using Pixels = std::array<uint8_t, SCREEN_WIDTH * SCREEN_HEIGHT>;
+
+class Surface {
+public:
+    explicit Surface(Backend& backend);
+
+    // The 640 x 480 16-colour mode: the start palette, foreground 15, then cleared.
+    void set_screen_mode();
+    // Every pixel in attribute 0, the cursor at row 1, column 1.
+    void clear_screen();
+    void set_palette_entry(int attribute, int64_t value);
+    // The foreground of later prints; the cell background is always attribute 0.
+    void set_color(int attribute);
+    // 1-based row and column; cancels a wrap left pending at column 80.
+    void locate_cursor(int row, int column);
+    // Starts a new row first when the cursor is not in column 1 and `text` would not fit in
+    // the rest of the row.
+    void wrap_before_print(std::string_view text);
+    // Prints at the cursor, without a line end; control bytes act as controls.
+    void print_string(std::string_view text);
+
+    // Coordinates are rounded to the nearest pixel, ties to even; off-surface points are left out.
+    void set_pixel(double x, double y, int attribute);
+    void draw_line(double x1, double y1, double x2, double y2, int attribute, LineKind kind);
+    // The centre is rounded half away from zero; the radius is taken by its magnitude and may
+    // have a fraction; a radius of 0 is the centre pixel.
+    void draw_circle(double x, double y, double radius, int attribute);
+
+    // For tests and the presenter.
+    int pixel(int x, int y) const;
+    Rgb rgb(int attribute) const;
+    int cursor_row() const { return row_; }
+    int cursor_column() const { return column_ > TEXT_COLUMNS ? TEXT_COLUMNS : column_; }
+    bool wrap_pending() const { return column_ > TEXT_COLUMNS; }
+    int color() const { return foreground_; }
+    // A consistent copy of the pixels and palette under the lock. Returns false, copying
+    // nothing, when nothing changed since `generation`; else updates it.
+    bool snapshot(Pixels& pixels, std::array<Rgb, ATTRIBUTE_COUNT>& palette,
+                  uint64_t& generation) const;
+    uint64_t generation() const { return generation_.load(std::memory_order_relaxed); }
+    const Pixels& pixels() const { return pixels_; }
+
+private:
+    void clear_locked();
+    void new_row();
+    void scroll();
+    void put_glyph(uint8_t code);
+    void put_char(uint8_t code);
+    void plot(int64_t x, int64_t y, uint8_t attribute) {
+        if (x >= 0 && x < SCREEN_WIDTH && y >= 0 && y < SCREEN_HEIGHT)
+            pixels_[static_cast<size_t>(y) * SCREEN_WIDTH + static_cast<size_t>(x)] = attribute;
+    }
+    void span(int64_t x1, int64_t x2, int64_t y, uint8_t attribute);
+    void touch() { generation_.fetch_add(1, std::memory_order_relaxed); }
+
+    Backend& backend_;
+    mutable std::mutex mutex_;
+    std::atomic<uint64_t> generation_{1};
+    Pixels pixels_{};
+    Palette palette_;
+    uint8_t foreground_ = 15;
+    int row_ = 1;
+    int column_ = 1;  // TEXT_COLUMNS + 1 while a wrap is pending
+};
+
+}  // namespace screen

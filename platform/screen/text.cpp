@@ -1,0 +1,197 @@
+// Text functions of the layer: substrings, searches, character codes and the numeric reading
+// of a text.
+#include "platform/screen/text.h"
+
+#include <locale.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/screen/errors.h"
+
+namespace screen {
+
+namespace {
+
+[[noreturn]] void illegal_function_call() { throw BasicError{ILLEGAL_FUNCTION_CALL}; }
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+int hex_digit_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// Hexadecimal digits from the first character on. Leading zeros are not significant, so a
+// long run of them still reads; a 17th significant digit would not fit 64 bits.
+Reading read_hexadecimal(std::string_view digits) {
+    uint64_t value = 0;
+    int significant = 0;
+    for (char c : digits) {
+        int d = hex_digit_value(c);
+        if (d < 0) break;
+        if (value == 0 && d == 0) continue;
+        if (++significant > 16) return {0, true};
+        value = value << 4 | static_cast<uint64_t>(d);
+    }
+    return {static_cast<long double>(value), false};
+}
+
+Reading read_octal(std::string_view digits) {
+    uint64_t value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '7') break;
+        if (value >> 61 != 0) return {0, true};
+        value = value << 3 | static_cast<uint64_t>(c - '0');
+    }
+    return {static_cast<long double>(value), false};
+}
+
+// strtold follows LC_NUMERIC; the number texts always use a point, whatever the process locale.
+locale_t c_numeric_locale() {
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+    return locale;
+}
+
+// A decimal number, with blanks and tabs skipped wherever they stand. The characters that
+// fit are gathered into a clean text for strtold, which rounds correctly; plain whole numbers
+// (the usual field texts) are summed directly, which is exact up to 19 digits.
+long double read_decimal(std::string_view text) {
+    std::string clean;
+    size_t i = 0;
+    auto peek = [&]() -> char {
+        while (i < text.size() && is_blank(text[i])) ++i;
+        return i < text.size() ? text[i] : '\0';
+    };
+    bool negative = false;
+    char c = peek();
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        ++i;
+        c = peek();
+    }
+    uint64_t whole = 0;
+    int mantissa_digits = 0;
+    while (c >= '0' && c <= '9') {
+        if (mantissa_digits < 19) whole = whole * 10 + static_cast<uint64_t>(c - '0');
+        clean += c;
+        ++mantissa_digits;
+        ++i;
+        c = peek();
+    }
+    bool plain_whole = true;
+    if (c == '.') {
+        plain_whole = false;
+        clean += c;
+        ++i;
+        c = peek();
+        while (c >= '0' && c <= '9') {
+            clean += c;
+            ++mantissa_digits;
+            ++i;
+            c = peek();
+        }
+    }
+    if (mantissa_digits == 0) return 0;
+    if (c == 'D' || c == 'd' || c == 'E' || c == 'e') {
+        // strtold stops by itself where the exponent has no digits ("1E", "1E-").
+        plain_whole = false;
+        clean += 'e';
+        ++i;
+        c = peek();
+        if (c == '+' || c == '-') {
+            clean += c;
+            ++i;
+            c = peek();
+        }
+        while (c >= '0' && c <= '9') {
+            clean += c;
+            ++i;
+            c = peek();
+        }
+    }
+    long double value;
+    if (plain_whole && mantissa_digits <= 19) {
+        value = static_cast<long double>(whole);
+    } else {
+        // A huge exponent gives HUGE_VALL and a tiny one 0 or a subnormal: neither is an error.
+        value = strtold_l(clean.c_str(), nullptr, c_numeric_locale());
+    }
+    return negative ? -value : value;
+}
+
+}  // namespace
+
+std::string middle_substring(std::string_view text, int64_t start, int64_t count) {
+    if (start < 1 || count < 0) illegal_function_call();
+    auto first = static_cast<uint64_t>(start - 1);
+    if (first >= text.size()) return {};
+    return std::string(text.substr(first, static_cast<uint64_t>(count)));
+}
+
+std::string left_substring(std::string_view text, int64_t count) {
+    if (count < 0) illegal_function_call();
+    return std::string(text.substr(0, static_cast<uint64_t>(count)));
+}
+
+int64_t find_substring(std::string_view text, std::string_view pattern) {
+    size_t at = text.find(pattern);
+    return at == std::string_view::npos ? 0 : static_cast<int64_t>(at) + 1;
+}
+
+std::string concatenate_strings(std::string_view a, std::string_view b) {
+    std::string joined;
+    joined.reserve(a.size() + b.size());
+    joined.append(a);
+    joined.append(b);
+    return joined;
+}
+
+bool strings_equal(std::string_view a, std::string_view b) { return a == b; }
+
+int first_char_code(std::string_view text) {
+    if (text.empty()) illegal_function_call();
+    return static_cast<unsigned char>(text[0]);
+}
+
+std::string string_from_char_code(int64_t code) {
+    if (code < 0 || code > 255) illegal_function_call();
+    return std::string(1, static_cast<char>(static_cast<unsigned char>(code)));
+}
+
+void overwrite_substring(std::string& text, int64_t start, int64_t count, std::string_view source) {
+    if (start < 1 || count < 0) illegal_function_call();
+    auto first = static_cast<uint64_t>(start - 1);
+    if (first >= text.size()) return;
+    uint64_t n = std::min({static_cast<uint64_t>(count), static_cast<uint64_t>(source.size()),
+                           static_cast<uint64_t>(text.size() - first)});
+    text.replace(first, n, source.substr(0, n));
+}
+
+std::string string_of_spaces(int64_t n) {
+    if (n < 0) illegal_function_call();
+    return std::string(static_cast<size_t>(n), ' ');
+}
+
+Reading read_number_text(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && is_blank(text[i])) ++i;
+    if (i + 1 < text.size() && text[i] == '&') {
+        // No blank is skipped after "&H": a field that starts with a blank reads 0.
+        char radix = text[i + 1];
+        if (radix == 'H' || radix == 'h') return read_hexadecimal(text.substr(i + 2));
+        if (radix == 'O' || radix == 'o') return read_octal(text.substr(i + 2));
+        return {0, false};
+    }
+    return {read_decimal(text.substr(i)), false};
+}
+
+long double string_value(std::string_view text) {
+    Reading reading = read_number_text(text);
+    if (reading.overflow) throw BasicError{OVERFLOW_ERROR};
+    return reading.value;
+}
+
+}  // namespace screen

@@ -1,0 +1,230 @@
+// Kibplot's routine. Each numbered step is one step of the error model: the number is what an
+// error message shows after "Line:".
+#include "plotter/plotter.h"
+
+#include <cmath>
+
+#include "common/frame_line.h"
+#include "common/layout.h"
+#include "common/replay.h"
+#include "platform/screen/masked.h"
+#include "platform/screen/text.h"
+
+namespace plotter {
+
+using common::CHANNEL_COLOUR;
+using common::LABEL_COLOUR;
+using common::PLOT_BASELINE;
+using common::PLOT_LEFT;
+
+namespace {
+
+constexpr int ESC = 27;
+constexpr int32_t RELOAD_COUNTER_START = 99;
+constexpr int UNSHIFT_CODE_STEP = 452;
+constexpr int CURRENT_CHANNEL = 3;
+
+// Chart pixels per unit: 16 per volt for channels 0 to 2 and per 16/55 degree for channels
+// 4 and 5; channel 3 is drawn at 51.2 pixels per ampere.
+constexpr int PLOT_DIVISOR[6] = {16, 16, 16, 5, 16, 16};
+constexpr const char* READOUT_MASK[6] = {"##.## V  ", "##.## V  ", "##.## V  ",
+                                         "##.## A  ", "##.## C  ", "##.## C  "};
+// Read-out scale: value x 16 / 4096 gives volts or amperes, value x 55 / 4096 degrees.
+constexpr int READOUT_FACTOR[6] = {16, 16, 16, 16, 55, 55};
+
+struct AxisLabel {
+    int row, column;
+    const char* text;
+};
+// Ampere scale in column 1, volt scale right-aligned at column 4, degrees at column 78. The
+// order matters: "4" at row 6 comes last and covers the blank of "  12".
+constexpr AxisLabel AXIS_LABELS[] = {
+    {18, 1, "0  0"}, {14, 1, "   4"}, {10, 1, "   8"}, {6, 1, "  12"}, {1, 1, "A V"},
+    {3, 1, "5"},     {2, 1, "  16"},  {18, 78, "5"},    {14, 78, "15"}, {10, 78, "25"},
+    {6, 78, "35"},   {3, 78, "\xF8" "C"}, {15, 1, "1"},  {12, 1, "2"},   {9, 1, "3"},
+    {6, 1, "4"},
+};
+
+}  // namespace
+
+int32_t calibrate_channel(int32_t raw, int32_t channel_offset, double channel_scale) {
+    int32_t sum = static_cast<int32_t>(static_cast<uint32_t>(raw) +
+                                       static_cast<uint32_t>(channel_offset));
+    return common::to_int32(static_cast<long double>(sum) * channel_scale);
+}
+
+int32_t differential_current(int32_t value0, int32_t offset0, double scale0, int32_t raw3,
+                             int32_t offset3, double scale3) {
+    int32_t a = static_cast<int32_t>(static_cast<uint32_t>(value0) + static_cast<uint32_t>(offset0));
+    int32_t b = static_cast<int32_t>(static_cast<uint32_t>(raw3) + static_cast<uint32_t>(offset3));
+    return common::to_int32(static_cast<long double>(a) * scale0 -
+                            static_cast<long double>(b) * scale3);
+}
+
+Plotter::Plotter(screen::Runtime& runtime, MenuHooks menu) : rt_(runtime), menu_(std::move(menu)) {}
+
+void Plotter::run_plotter() {
+    start_up();
+    for (;;) run_pass();
+}
+
+void Plotter::start_up() {
+    if (menu_.bind_menu_functions) menu_.bind_menu_functions();
+    rt_.set_window_title(WINDOW_TITLE);                   // 23
+    reload_counter = RELOAD_COUNTER_START;                // 70
+    rt_.delay_seconds(STARTUP_DELAY);                     // 80
+    if (menu_.build_menu_bar) menu_.build_menu_bar();     // 81-114
+    rt_.surface.set_screen_mode();                        // 116
+    rt_.surface.set_palette_entry(0, 0x333E3F);           // 117
+    rt_.surface.set_palette_entry(14, 0x3F3F3F);          // 118
+    rt_.surface.set_palette_entry(15, 0);                 // 119
+}
+
+void Plotter::run_pass() {
+    if (menu_.poll_menu_items) menu_.poll_menu_items();  // 129-142
+    reload_counter += 1;                                  // 150
+    if (reload_counter == RELOAD_PERIOD) reload();        // 151-260
+    pressed_key = rt_.read_key_from_buffer();             // 443
+    if (pressed_key.size() == 1 && pressed_key[0] == ESC) rt_.end_program();  // 444
+    rt_.delay_seconds(PASS_DELAY);                        // 446
+    rt_.files.close_file(1);                              // 447
+}
+
+void Plotter::reload() {
+    read_setup_file();       // 154-167
+    draw_static_screen();    // 169-249
+    reload_counter = 0;      // 257
+    replay_frame_log();      // 260-431
+}
+
+void Plotter::read_setup_file() {
+    screen::FileTable& files = rt_.files;
+    rt_.step(154, [&] { files.open_file(SETUP_FILE_NAME, 1); });
+    rt_.step(155, [&] { files.input_string_from_file(1, setup.data_dir); });
+    rt_.step(156, [&] { files.input_string_from_file(1, setup.data_file_name); });
+    rt_.step(157, [&] { files.input_string_from_file(1, setup.device_select); });
+    rt_.step(158, [&] { files.input_number_from_file(1, setup.dot_radius); });
+    rt_.step(159, [&] { files.input_string_from_file(1, setup.current_mode); });
+    for (int n = 0; n < 6; ++n) {
+        ChannelSetup& channel = setup.channels[n];
+        // A failed item skips the rest of its step, so the channel's later items keep theirs.
+        rt_.step(160 + n, [&] {
+            files.input_string_from_file(1, channel.channel_name);
+            files.input_number_from_file(1, channel.channel_scale);
+            files.input_number_from_file(1, channel.channel_offset);
+        });
+    }
+    files.close_file(1);  // 167
+}
+
+void Plotter::draw_static_screen() {
+    std::string names[6];
+    for (int n = 0; n < 6; ++n) names[n] = setup.channels[n].channel_name;
+    common::draw_legend_texts(rt_, names);
+    // "File: " keeps the colour of "Switch Error" before it.
+    common::print_item(rt_, 26, 12, "File: ");
+    common::print_next_item(rt_, setup.data_file_name);
+    common::draw_legend_marks(rt_, setup.dot_radius);
+    common::draw_chart_frame(rt_, common::KIBPLOT_TOP_GRID_Y);
+    common::print_hour_row(rt_);
+    for (const AxisLabel& label : AXIS_LABELS) common::print_item(rt_, label.row, label.column, label.text);
+}
+
+void Plotter::replay_frame_log() {
+    // The settings write the folder and the name apart; one backslash joins them.
+    std::string path = setup.data_dir + "\\" + setup.data_file_name;
+    common::replay_frame_log(rt_, {260, 262, 264, 265}, path, frame_line,
+                             [&] { frame.frame_complete = 0; }, [&] { process_line(); });
+}
+
+void Plotter::process_line() {
+    show_raw_line();                       // 266-270
+    decode_frame();                        // 273-359
+    show_frame_readouts();                 // 363-382
+    place_frame();                         // 385-390
+    if (accept_frame()) plot_frame();      // 391-431
+}
+
+void Plotter::show_raw_line() { common::show_raw_line(rt_, frame_line); }
+
+void Plotter::decode_frame() {
+    frame.kind_marker = screen::middle_substring(frame_line, 5, 1);   // 273
+    frame.frame_kind = common::frame_kind(frame.kind_marker);         // 274
+    frame.time_digits_ok = common::time_digits_pass(frame_line) ? 1 : 0;  // 277-280
+    if (frame.frame_kind != common::NO_KIND) read_fields(frame.frame_kind);  // 283-359
+}
+
+void Plotter::read_fields(int kind) {
+    if (kind != common::PACKED_HEX) common::unshift_frame(rt_, frame_line, UNSHIFT_CODE_STEP);
+    const common::KindLayout& layout = common::kind_layout(kind);
+    auto reading = [&](int field) {
+        return common::to_int32(common::field_reading(frame_line, layout, field));
+    };
+    frame.seq = reading(common::SEQ);
+    frame.dev_sw = reading(common::DEV_SW);
+    for (int n = 0; n < 6; ++n) {
+        const ChannelSetup& c = setup.channels[n];
+        int32_t raw = reading(common::CHANNEL_0 + n);
+        if (n == CURRENT_CHANNEL && !screen::strings_equal(setup.current_mode, "I")) {
+            const ChannelSetup& c0 = setup.channels[0];
+            frame.channel_value[n] = differential_current(frame.channel_value[0], c0.channel_offset,
+                                                          c0.channel_scale, raw, c.channel_offset,
+                                                          c.channel_scale);
+        } else {
+            frame.channel_value[n] = calibrate_channel(raw, c.channel_offset, c.channel_scale);
+        }
+    }
+    frame.end_marker = screen::middle_substring(frame_line, layout.end_marker_column, 1);
+    if (screen::strings_equal(frame.end_marker, layout.terminator)) frame.frame_complete = 1;
+}
+
+void Plotter::show_frame_readouts() {
+    screen::Surface& s = rt_.surface;
+    for (int n = 0; n < 6; ++n) {  // 363-368
+        s.set_color(CHANNEL_COLOUR[n]);
+        // The product is formed in 64 bits, so a value too large for the field still shows
+        // its true size after "%".
+        long double value =
+            static_cast<long double>(int64_t{frame.channel_value[n]} * READOUT_FACTOR[n]) / 4096;
+        common::print_at(rt_, common::readout_row(n), common::readout_column(n),
+                         screen::print_using_extended(READOUT_MASK[n], value));
+    }
+    common::show_hex_line(rt_, frame_line);  // 371-373
+    common::print_at(rt_, common::SEQ_ROW, common::COUNTER_COLUMN,
+                     screen::print_using_integer("Seq  #### ", frame.seq));          // 375
+    common::print_at(rt_, common::DEV_ROW, common::COUNTER_COLUMN,
+                     screen::print_using_integer("Dev  ####", frame.dev_sw & 15));   // 377
+    common::print_at(rt_, common::SW_ROW, common::COUNTER_COLUMN,
+                     screen::print_using_integer("Sw   ####", frame.dev_sw >> 4));   // 379
+    common::show_time(rt_, frame_line);  // 381
+    s.set_color(LABEL_COLOUR);           // 382
+}
+
+void Plotter::place_frame() {
+    x_offset = common::to_int32(common::time_offset(frame_line));  // 385-387
+    device_id = frame.dev_sw & 15;                                 // 388
+    switch_code = frame.dev_sw >> 4;  // 389: an arithmetic shift rounds towards minus infinity
+    rt_.step(390, [&] {
+        // A selection whose reading overflows selects device 0 for this line.
+        wanted_device = 0;
+        wanted_device = common::wanted_device_of(setup.device_select);
+    });
+}
+
+bool Plotter::accept_frame() const {
+    return frame.frame_complete == 1 && frame.time_digits_ok == 1 && device_id == wanted_device;
+}
+
+void Plotter::plot_frame() {
+    const double x = PLOT_LEFT + x_offset;
+    for (int n = 0; n < 6; ++n) {  // 392-426
+        draw_colour = CHANNEL_COLOUR[n];
+        double y = PLOT_BASELINE - static_cast<double>(frame.channel_value[n]) / PLOT_DIVISOR[n];
+        common::draw_dot(rt_, x, y, setup.dot_radius, draw_colour);
+    }
+    draw_colour = common::SWITCH_MARK_COLOUR;  // 428
+    if (switch_code < 1) return;               // 429
+    common::draw_switch_mark(rt_, x, PLOT_BASELINE + 4.0 * switch_code, setup.dot_radius);  // 430-431
+}
+
+}  // namespace plotter
