@@ -1,0 +1,22 @@
+// Kibraw, the raw-value viewer: the raw counts of one device or of all on a 24-hour chart.
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/screen/program_folder.h"
+#include "platform/window/window.h"
+#include "viewer/viewer.h"
+
+int main(int argc, char** argv) {
+    // Every argument is part of the FrameLog's path; none is read as an option.
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    screen::enter_program_folder();
+    return window::run_windowed(std::move(arguments), [](screen::Runtime& runtime) {
+        try {
+            viewer::Viewer viewer(runtime);
+            viewer.run_viewer();
+        } catch (const std::bad_alloc&) {
+            runtime.critical_error("Critical Error #7", "Out of memory");
+        }
+    });
+}
