@@ -4,21 +4,15 @@
 #include "platform/screen/program_folder.h"
 #include "platform/window/window.h"
 #include "plotter/plotter.h"
-#ifdef KIBPLOT_HAS_MENU
 #include "plotter/menu.h"
-#endif
 
 int main() {
     // Kibplot takes no arguments: whatever it is given is ignored, never taken as an option.
     screen::enter_program_folder();
     return window::run_windowed({}, [](screen::Runtime& runtime) {
         try {
-#ifdef KIBPLOT_HAS_MENU
             plotter::Menu menu(runtime);
             plotter::Plotter plotter(runtime, menu.hooks());
-#else
-            plotter::Plotter plotter(runtime);
-#endif
             plotter.run_plotter();
         } catch (const std::bad_alloc&) {
             runtime.critical_error("Critical Error #7", "Out of memory");
