@@ -389,7 +389,9 @@ TEST(Framegen, CountsSequenceNumbersPerDeviceAndWrapsThemPerKind) {
         const char* kind;
         std::size_t modulus;
     };
-    for (WrapCase c : {WrapCase{"packed", 4096}, WrapCase{"decimal", 10000}}) {
+    const WrapCase wraps[] = {
+        {"packed", 4096}, {"shifted", 4096}, {"spaced", 4096}, {"decimal", 10000}};
+    for (WrapCase c : wraps) {
         SCOPED_TRACE(c.kind);
         frames = decode_all(generate(
             {"--lines", std::to_string(c.modulus + 2), "--kinds", c.kind, "--step", "1"}));

@@ -132,7 +132,7 @@ constexpr std::array<ChannelModel, CHANNEL_COUNT> CHANNEL_MODELS{{
     {3.3, 0.04, 15.0, 0.02, 0.01, VOLT_COUNTS, 0.0, MAX_COUNT / VOLT_COUNTS},
     {1.5, 0.35, 13.0, 0.10, 0.06, AMPERE_COUNTS, 0.0, 2.0},   // load current
     {21.0, 2.5, 16.0, 1.0, 0.15, DEGREE_COUNTS, 5.0, 35.0},   // inside the cabinet
-    {17.0, 9.0, 2.0, 1.5, 0.4, DEGREE_COUNTS, 5.0, 35.0},    // outside
+    {17.0, 9.0, 14.0, 1.5, 0.4, DEGREE_COUNTS, 5.0, 35.0},    // outside
 }};
 
 struct Frame {

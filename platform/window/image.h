@@ -28,6 +28,7 @@ public:
     int height() const { return height_; }
     // Rows from the top, as the screen numbers them.
     const Texel* data() const { return texels_.data(); }
+    Texel* data() { return texels_.data(); }
     Texel at(int x, int y) const { return texels_[static_cast<size_t>(y) * width_ + x]; }
 
     // Clipped to the picture.
