@@ -22,10 +22,22 @@ namespace {
 
 // The 16-colour table every screen mode starts with, as red, green, blue.
 const std::array<Rgb, ATTRIBUTE_COUNT> START_TABLE = {{
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+    {0x00, 0x00, 0x00},
+    {0x00, 0x00, 0xAA},
+    {0x00, 0xAA, 0x00},
+    {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00},
+    {0xAA, 0x00, 0xAA},
+    {0xAA, 0x55, 0x00},
+    {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55},
+    {0x55, 0x55, 0xFF},
+    {0x55, 0xFF, 0x55},
+    {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55},
+    {0xFF, 0x55, 0xFF},
+    {0xFF, 0xFF, 0x55},
+    {0xFF, 0xFF, 0xFF},
 }};
 
 // The shown component computed exactly: the scale is 266305 / 2^16 and the offset
@@ -60,11 +72,9 @@ TEST_F(PaletteTest, EntryFromSixBitValueBlueHighRedLow) {
     };
     const Case cases[] = {
         {0, 0x333E3F, {255, 251, 207}},  // the pale cream background of the programs
-        {14, 0x3F3F3F, {255, 255, 255}},
-        {15, 0x000000, {0, 0, 0}},
-        {1, 0x3F0000, {0, 0, 255}},  // the high byte is blue
-        {2, 0x003F00, {0, 255, 0}},
-        {4, 0x00003F, {255, 0, 0}},  // the low byte is red
+        {14, 0x3F3F3F, {255, 255, 255}}, {15, 0x000000, {0, 0, 0}},
+        {1, 0x3F0000, {0, 0, 255}},                                   // the high byte is blue
+        {2, 0x003F00, {0, 255, 0}},      {4, 0x00003F, {255, 0, 0}},  // the low byte is red
         {6, 0x00152A, {170, 85, 0}},  // 42 and 21 give the start table's AA and 55
         {9, 0x102030, {195, 130, 65}},
     };
@@ -73,7 +83,9 @@ TEST_F(PaletteTest, EntryFromSixBitValueBlueHighRedLow) {
         surface->set_palette_entry(c.attribute, c.value);
         EXPECT_EQ(surface->rgb(c.attribute), c.expected) << c.attribute << " := " << c.value;
         for (int other = 0; other < ATTRIBUTE_COUNT; ++other) {
-            if (other != c.attribute) EXPECT_EQ(surface->rgb(other), START_TABLE[other]) << other;
+            if (other != c.attribute) {
+                EXPECT_EQ(surface->rgb(other), START_TABLE[other]) << other;
+            }
         }
     }
 }

@@ -1,5 +1,7 @@
 // Tests of the surface: text drawing with its control bytes, wrapping and scrolling, and the
 // drawing primitives with their rounding and clipping.
+#include "platform/screen/surface.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +15,6 @@
 
 #include "platform/screen/font.h"
 #include "platform/screen/headless.h"
-#include "platform/screen/surface.h"
 #include "support/screen_reader.h"
 
 namespace screen {
@@ -117,8 +118,8 @@ protected:
     void expect_laid_out(int row, int column, const std::string& text) {
         for (unsigned char c : text) {
             if (column > TEXT_COLUMNS) ++row, column = 1;
-            EXPECT_EQ(read_cell(surface, row, column).code, c) << "row " << row << " column "
-                                                               << column;
+            EXPECT_EQ(read_cell(surface, row, column).code, c)
+                << "row " << row << " column " << column;
             ++column;
         }
     }
@@ -192,7 +193,9 @@ TEST_F(SurfaceTest, PrintEndingInColumn80LeavesTheWrapPending) {
         print_at(5, c.column, c.first);
         const int end = c.column + int(std::string_view(c.first).size()) - 1;
         EXPECT_EQ(surface.wrap_pending(), end == TEXT_COLUMNS);
-        if (end <= TEXT_COLUMNS) EXPECT_EQ(surface.cursor_row(), 5);
+        if (end <= TEXT_COLUMNS) {
+            EXPECT_EQ(surface.cursor_row(), 5);
+        }
         expect_laid_out(5, c.column, c.first);
 
         if (c.then == Then::WRAP_STEP_THEN_PRINT) surface.wrap_before_print("Z");
@@ -201,7 +204,9 @@ TEST_F(SurfaceTest, PrintEndingInColumn80LeavesTheWrapPending) {
         surface.print_string("Z");
         EXPECT_EQ(read_cell(surface, c.row, c.col).code, 'Z');
         EXPECT_EQ(read_text(surface, 7, 1, 1), " ");  // never a row too many
-        if (c.then == Then::LOCATE_THEN_PRINT) EXPECT_EQ(read_text(surface, 6, 1, 1), " ");
+        if (c.then == Then::LOCATE_THEN_PRINT) {
+            EXPECT_EQ(read_text(surface, 6, 1, 1), " ");
+        }
     }
 }
 
@@ -212,9 +217,9 @@ TEST_F(SurfaceTest, WrapStepStartsANewRowForATextThatDoesNotFit) {
         bool new_row;
     };
     const Case cases[] = {
-        {1, 80, false}, {1, 100, false},  // in column 1 a new row would not help
-        {41, 40, false}, {42, 40, true}, {75, 6, false}, {75, 7, true},
-        {80, 1, false}, {80, 2, true},   {2, 80, true},
+        {1, 80, false},  {1, 100, false},  // in column 1 a new row would not help
+        {41, 40, false}, {42, 40, true},  {75, 6, false}, {75, 7, true},
+        {80, 1, false},  {80, 2, true},   {2, 80, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.length) + " characters from column " +
@@ -226,7 +231,9 @@ TEST_F(SurfaceTest, WrapStepStartsANewRowForATextThatDoesNotFit) {
         surface.print_string(text);
         const int row = c.new_row ? 11 : 10, column = c.new_row ? 1 : c.column;
         expect_laid_out(row, column, text);
-        if (c.new_row) EXPECT_EQ(read_text(surface, 10, c.column, 1), " ");
+        if (c.new_row) {
+            EXPECT_EQ(read_text(surface, 10, c.column, 1), " ");
+        }
         // A text longer than the rest of its row goes on in column 1 of the next one.
         const int end = column + c.length;  // the column after the last character
         if (end <= TEXT_COLUMNS) {
@@ -273,7 +280,8 @@ TEST_F(SurfaceTest, NewRowFromRow29Or30ScrollsRows1To29) {
         EXPECT_EQ(surface.pixel(200, 470), 9);
         int lit_in_row_29 = 0;  // beyond the four new characters
         for (int y = 448; y < 464; ++y)
-            for (int x = 4 * CELL_WIDTH; x < SCREEN_WIDTH; ++x) lit_in_row_29 += surface.pixel(x, y) != 0;
+            for (int x = 4 * CELL_WIDTH; x < SCREEN_WIDTH; ++x)
+                lit_in_row_29 += surface.pixel(x, y) != 0;
         EXPECT_EQ(lit_in_row_29, 0);
     }
 }
@@ -297,8 +305,12 @@ TEST_F(SurfaceTest, TabBlanksUpToTheNextTabColumn) {
         EXPECT_EQ(read_text(surface, 10, c.column, blanks_end - c.column),
                   std::string(blanks_end - c.column, ' '));
         EXPECT_EQ(read_cell(surface, c.row_after, c.column_after).code, 'Y');
-        if (c.column > 1) EXPECT_EQ(read_cell(surface, 10, c.column - 1).code, 'X');
-        if (c.row_after == 10) EXPECT_EQ(read_cell(surface, 10, c.column_after + 1).code, 'X');
+        if (c.column > 1) {
+            EXPECT_EQ(read_cell(surface, 10, c.column - 1).code, 'X');
+        }
+        if (c.row_after == 10) {
+            EXPECT_EQ(read_cell(surface, 10, c.column_after + 1).code, 'X');
+        }
     }
 }
 
@@ -311,13 +323,13 @@ TEST_F(SurfaceTest, ControlBytesMoveTheCursorAndPrintNothing) {
         int column_after;
     };
     const Case cases[] = {
-        {10, 10, "\x0b", 1, 1},           // home
-        {10, 10, "\x1c", 10, 11},         // right
-        {10, 10, "\x1d", 10, 9},          // left
-        {10, 10, "\x1e", 9, 10},          // up
-        {10, 10, "\x1f", 11, 10},         // down
+        {10, 10, "\x0b", 1, 1},    // home
+        {10, 10, "\x1c", 10, 11},  // right
+        {10, 10, "\x1d", 10, 9},   // left
+        {10, 10, "\x1e", 9, 10},   // up
+        {10, 10, "\x1f", 11, 10},  // down
         {10, 10, "\x1c\x1c\x1e", 9, 12},
-        {29, 5, "\x1f", 29, 5},           // row 30 is reached only by placing the cursor
+        {29, 5, "\x1f", 29, 5},  // row 30 is reached only by placing the cursor
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("controls from row " + std::to_string(c.row) + ", column " +
@@ -327,8 +339,9 @@ TEST_F(SurfaceTest, ControlBytesMoveTheCursorAndPrintNothing) {
         surface.locate_cursor(c.row, c.column);
         surface.print_string(std::string(c.controls) + "Y");
         EXPECT_EQ(read_cell(surface, c.row_after, c.column_after).code, 'Y');
-        if (c.row_after != c.row || c.column_after != c.column)
+        if (c.row_after != c.row || c.column_after != c.column) {
             EXPECT_EQ(read_cell(surface, c.row, c.column).code, 'X');
+        }
         EXPECT_EQ(read_text(surface, 30, 1, 80), std::string(80, ' '));
     }
 }
@@ -355,7 +368,9 @@ TEST_F(SurfaceTest, FormFeedAndClearScreenBlankEverythingAndHomeTheCursor) {
 }
 
 TEST_F(SurfaceTest, BellPausesAQuarterSecondAndPrintsNothing) {
-    print_at(3, 3, "A\x07\x07" "B");
+    print_at(3, 3,
+             "A\x07\x07"
+             "B");
     EXPECT_DOUBLE_EQ(backend.clock, 0.5);
     EXPECT_EQ(read_text(surface, 3, 3, 3), "AB ");
     EXPECT_EQ(surface.cursor_column(), 5);
@@ -383,21 +398,25 @@ TEST_F(SurfaceTest, SetPixelRoundsToNearestTiesToEven) {
         int64_t px, py;
     };
     const Case cases[] = {
-        {10.5, 50, true, 10, 50},   {11.5, 50, true, 12, 50},   {10.4, 50, true, 10, 50},
-        {10.6, 50, true, 11, 50},   {100, 278.5, true, 100, 278}, {100, 279.5, true, 100, 280},
-        {-0.5, 7, true, 0, 7},      {7, -0.5, true, 7, 0},      {638.5, 7, true, 638, 7},
-        {639.4, 7, true, 639, 7},   {7, 478.5, true, 7, 478},
-        {-0.6, 7, false, 0, 0},     {-1, 7, false, 0, 0},       {7, -3, false, 0, 0},
-        {639.5, 7, false, 0, 0},    {640, 7, false, 0, 0},      {7, 479.5, false, 0, 0},
-        {7, 480, false, 0, 0},      {-1e300, 7, false, 0, 0},   {1e300, 7, false, 0, 0},
+        {10.5, 50, true, 10, 50},       {11.5, 50, true, 12, 50},
+        {10.4, 50, true, 10, 50},       {10.6, 50, true, 11, 50},
+        {100, 278.5, true, 100, 278},   {100, 279.5, true, 100, 280},
+        {-0.5, 7, true, 0, 7},          {7, -0.5, true, 7, 0},
+        {638.5, 7, true, 638, 7},       {639.4, 7, true, 639, 7},
+        {7, 478.5, true, 7, 478},       {-0.6, 7, false, 0, 0},
+        {-1, 7, false, 0, 0},           {7, -3, false, 0, 0},
+        {639.5, 7, false, 0, 0},        {640, 7, false, 0, 0},
+        {7, 479.5, false, 0, 0},        {7, 480, false, 0, 0},
+        {-1e300, 7, false, 0, 0},       {1e300, 7, false, 0, 0},
         {NOT_A_NUMBER, 7, false, 0, 0}, {7, NOT_A_NUMBER, false, 0, 0},
-        {INF, 7, false, 0, 0},      {7, -INF, false, 0, 0},
+        {INF, 7, false, 0, 0},          {7, -INF, false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
         surface.clear_screen();
         surface.set_pixel(c.x, c.y, 9);
-        EXPECT_EQ(lit(), c.drawn ? PointSet{{c.px, c.py}} : PointSet{});
+        const PointSet expected = c.drawn ? PointSet{{c.px, c.py}} : PointSet{};
+        EXPECT_EQ(lit(), expected);
     }
 }
 
@@ -451,9 +470,12 @@ TEST_F(SurfaceTest, SlantedLineRunsFromEndToEnd) {
         int64_t ex1, ey1, ex2, ey2;  // the rounded ends
     };
     const Case cases[] = {
-        {0, 0, 5, 5, 0, 0, 5, 5},           {5, 5, 0, 0, 5, 5, 0, 0},
-        {10, 0, 5, 5, 10, 0, 5, 5},         {10, 10, 12, 20, 10, 10, 12, 20},
-        {12, 20, 10, 10, 12, 20, 10, 10},   {100, 50, 140, 47, 100, 50, 140, 47},
+        {0, 0, 5, 5, 0, 0, 5, 5},
+        {5, 5, 0, 0, 5, 5, 0, 0},
+        {10, 0, 5, 5, 10, 0, 5, 5},
+        {10, 10, 12, 20, 10, 10, 12, 20},
+        {12, 20, 10, 10, 12, 20, 10, 10},
+        {100, 50, 140, 47, 100, 50, 140, 47},
         {10.5, 10.5, 14.5, 14.5, 10, 10, 14, 14},
     };
     for (const Case& c : cases) {
@@ -521,8 +543,11 @@ TEST_F(SurfaceTest, DotCentrePixelAndRingCentreRoundDifferently) {
         surface.clear_screen();
         surface.set_pixel(35, c.y, 12);
         surface.draw_circle(35, c.y, 1, 12);
-        const PointSet expected = {{35, c.pixel_row},    {34, c.ring_row}, {36, c.ring_row},
-                                   {35, c.ring_row - 1}, {35, c.ring_row + 1}};
+        const PointSet expected = {{35, c.pixel_row},
+                                   {34, c.ring_row},
+                                   {36, c.ring_row},
+                                   {35, c.ring_row - 1},
+                                   {35, c.ring_row + 1}};
         EXPECT_EQ(lit(), expected);
     }
 }
@@ -533,10 +558,11 @@ TEST_F(SurfaceTest, WholeRadiusDrawsTheMidpointCircle) {
         int64_t radius;
     };
     const Case cases[] = {
-        {320, 240, 1},   {320, 240, 2},   {320, 240, 3},   {320, 240, 4},
-        {320, 240, 5},   {320, 240, 7},   {320, 240, 10},  {320, 240, 25},
-        {320, 240, 63},  {320, 240, 64},  {320, 240, 65},  {320, 240, 100},
-        {320, 240, 200}, {320, 240, 1000}, {320, -1000, 1100},
+        {320, 240, 1},           {320, 240, 2},    {320, 240, 3},
+        {320, 240, 4},           {320, 240, 5},    {320, 240, 7},
+        {320, 240, 10},          {320, 240, 25},   {320, 240, 63},
+        {320, 240, 64},          {320, 240, 65},   {320, 240, 100},
+        {320, 240, 200},         {320, 240, 1000}, {320, -1000, 1100},
         {320, 1000240, 1000000},  // an arc across the top of the surface
     };
     for (const Case& c : cases) {
@@ -569,7 +595,9 @@ TEST_F(SurfaceTest, FractionalRadiusDrawsASymmetricRing) {
             EXPECT_LE(std::fabs(std::hypot(double(dx), double(dy)) - radius), 1.0)
                 << dx << ", " << dy;
         }
-        if (radius >= 1) EXPECT_TRUE(closed_ring(offsets));
+        if (radius >= 1) {
+            EXPECT_TRUE(closed_ring(offsets));
+        }
     }
 }
 
@@ -603,8 +631,8 @@ TEST_F(SurfaceTest, RingPartlyOffTheSurfaceIsClipped) {
         double x, y;
         int64_t cx, cy;  // the rounded centre
     };
-    const Case cases[] = {{-2, 100, -2, 100},   {638, 100, 638, 100}, {100, -2, 100, -2},
-                          {100, 478, 100, 478}, {-3, -3, -3, -3},     {642, 100, 642, 100},
+    const Case cases[] = {{-2, 100, -2, 100},      {638, 100, 638, 100}, {100, -2, 100, -2},
+                          {100, 478, 100, 478},    {-3, -3, -3, -3},     {642, 100, 642, 100},
                           {641.5, 479.5, 642, 480}};
     for (double radius : {3.0, 10.0, 2.5}) {
         const PointSet offsets = ring(radius);
