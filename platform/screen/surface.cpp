@@ -89,9 +89,80 @@ Surface::Surface(Backend& backend) : backend_(backend) {}
 
 void Surface::clear_locked() {
     pixels_.fill(0);
+    // Pending characters lie under the cleared pixels: they are gone too.
+    for (PendingRow& row : pending_) row = {};
+    any_pending_ = false;
     row_ = 1;
     column_ = 1;
     touch();
+}
+
+void Surface::render_cell(int row, int column) const {
+    const uint64_t ink = 0x0101010101010101ULL * colours_[row][column];
+    uint8_t* cell = pixels_.data() + static_cast<size_t>(row) * CELL_HEIGHT * SCREEN_WIDTH +
+                    static_cast<size_t>(column) * CELL_WIDTH;
+    const uint8_t* glyph = FONT_GLYPHS[codes_[row][column]];
+    for (int y = 0; y < CELL_HEIGHT; ++y) {
+        uint64_t bits = ink & GLYPH_MASKS.masks[glyph[y]];
+        std::memcpy(cell + static_cast<size_t>(y) * SCREEN_WIDTH, &bits, 8);
+    }
+}
+
+// Rows and columns here are 0-based.
+void Surface::flush_row(int row, int first_column, int last_column) const {
+    PendingRow& pending = pending_[row];
+    for (int column = first_column; column <= last_column; ++column) {
+        uint64_t& word = column < 64 ? pending.low : pending.high;
+        uint64_t bit = uint64_t{1} << (column & 63);
+        if (!(word & bit)) {
+            // Skip to the next pending column of this word, if any.
+            uint64_t rest = word & ~(bit - 1);
+            if (rest == 0) {
+                if (column >= 64) return;
+                column = 63;
+                continue;
+            }
+            column = (column & ~63) + __builtin_ctzll(rest);
+            if (column > last_column) return;
+            bit = uint64_t{1} << (column & 63);
+        }
+        render_cell(row, column);
+        word &= ~bit;
+    }
+}
+
+void Surface::flush_pixels(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const {
+    if (!any_pending_) return;
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    x1 = std::max<int64_t>(x1, 0);
+    y1 = std::max<int64_t>(y1, 0);
+    x2 = std::min<int64_t>(x2, SCREEN_WIDTH - 1);
+    y2 = std::min<int64_t>(y2, SCREEN_HEIGHT - 1);
+    if (x1 > x2 || y1 > y2) return;
+    for (int64_t row = y1 / CELL_HEIGHT; row <= y2 / CELL_HEIGHT; ++row)
+        if (pending_[row].any())
+            flush_row(static_cast<int>(row), static_cast<int>(x1 / CELL_WIDTH),
+                      static_cast<int>(x2 / CELL_WIDTH));
+}
+
+void Surface::flush_all() const {
+    if (!any_pending_) return;
+    for (int row = 0; row < TEXT_ROWS; ++row)
+        if (pending_[row].any()) flush_row(row, 0, TEXT_COLUMNS - 1);
+    any_pending_ = false;
+}
+
+const Pixels& Surface::pixels() const {
+    std::lock_guard lock(mutex_);
+    flush_all();
+    return pixels_;
+}
+
+void Surface::set_deferred_text(bool deferred) {
+    std::lock_guard lock(mutex_);
+    flush_all();
+    deferred_ = deferred;
 }
 
 void Surface::set_screen_mode() {
@@ -130,9 +201,15 @@ void Surface::wrap_before_print(std::string_view text) {
 
 void Surface::scroll() {
     constexpr size_t ROW_BYTES = static_cast<size_t>(SCREEN_WIDTH) * CELL_HEIGHT;
+    constexpr int MOVED = LAST_SCROLLING_ROW - 1;
     uint8_t* base = pixels_.data();
-    std::memmove(base, base + ROW_BYTES, ROW_BYTES * (LAST_SCROLLING_ROW - 1));
-    std::memset(base + ROW_BYTES * (LAST_SCROLLING_ROW - 1), 0, ROW_BYTES);
+    std::memmove(base, base + ROW_BYTES, ROW_BYTES * MOVED);
+    std::memset(base + ROW_BYTES * MOVED, 0, ROW_BYTES);
+    // A pending cell moves up with the pixels of its cell, and those of the cleared row go.
+    std::memmove(codes_[0], codes_[1], sizeof codes_[0] * MOVED);
+    std::memmove(colours_[0], colours_[1], sizeof colours_[0] * MOVED);
+    std::memmove(&pending_[0], &pending_[1], sizeof pending_[0] * MOVED);
+    pending_[MOVED] = {};
     touch();
 }
 
@@ -146,26 +223,58 @@ void Surface::new_row() {
     column_ = 1;
 }
 
-void Surface::put_glyph(uint8_t code) {
-    const uint64_t ink = 0x0101010101010101ULL * foreground_;
-    uint8_t* cell = pixels_.data() + static_cast<size_t>(row_ - 1) * CELL_HEIGHT * SCREEN_WIDTH +
-                    static_cast<size_t>(column_ - 1) * CELL_WIDTH;
-    const uint8_t* glyph = FONT_GLYPHS[code];
-    for (int y = 0; y < CELL_HEIGHT; ++y) {
-        uint64_t row = ink & GLYPH_MASKS.masks[glyph[y]];
-        std::memcpy(cell + static_cast<size_t>(y) * SCREEN_WIDTH, &row, 8);
+void Surface::put_glyph(uint8_t code) { put_run(&code, 1); }
+
+// Characters at the cursor, all within the rest of its row.
+void Surface::put_run(const uint8_t* codes, int count) {
+    const int row = row_ - 1, first = column_ - 1;
+    std::memcpy(&codes_[row][first], codes, static_cast<size_t>(count));
+    std::memset(&colours_[row][first], foreground_, static_cast<size_t>(count));
+    column_ += count;
+    if (!deferred_) {
+        for (int column = first; column < first + count; ++column) render_cell(row, column);
+        return;
     }
+    // A character repaints its whole cell, so a cell printed over twice is drawn once.
+    PendingRow& pending = pending_[row];
+    for (int column = first; column < first + count; ++column)
+        (column < 64 ? pending.low : pending.high) |= uint64_t{1} << (column & 63);
+    any_pending_ = true;
 }
 
 void Surface::put_char(uint8_t code) {
     if (column_ > TEXT_COLUMNS) new_row();
     put_glyph(code);
-    ++column_;
 }
+
+namespace {
+// The bytes that act as controls when printed.
+struct ControlTable {
+    bool is_control[256] = {};
+    ControlTable() {
+        for (int c : {7, 9, 11, 12, 28, 29, 30, 31}) is_control[c] = true;
+    }
+};
+const ControlTable CONTROLS;
+}  // namespace
 
 void Surface::print_string(std::string_view text) {
     std::unique_lock lock(mutex_);
-    for (unsigned char c : text) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const size_t size = text.size();
+    for (size_t i = 0; i < size;) {
+        const uint8_t c = bytes[i];
+        if (!CONTROLS.is_control[c]) {
+            // A run of characters up to the next control byte or the end of the row.
+            if (column_ > TEXT_COLUMNS) new_row();
+            size_t room = static_cast<size_t>(TEXT_COLUMNS - column_ + 1);
+            size_t run = 1;
+            while (run < room && i + run < size && !CONTROLS.is_control[bytes[i + run]]) ++run;
+            put_run(bytes + i, static_cast<int>(run));
+            i += run;
+            continue;
+        }
+        ++i;
         switch (c) {
         case 7:  // bell: a short pause, with the surface free for the presenter meanwhile
             lock.unlock();
@@ -196,8 +305,6 @@ void Surface::print_string(std::string_view text) {
         case 31:
             if (row_ < LAST_SCROLLING_ROW) ++row_;
             break;
-        default:
-            put_char(c);
         }
     }
     touch();
@@ -207,6 +314,7 @@ void Surface::set_pixel(double x, double y, int attribute) {
     int64_t px, py;
     if (!to_pixel(x, px) || !to_pixel(y, py)) return;
     std::lock_guard lock(mutex_);
+    flush_pixels(px, py, px, py);
     plot(px, py, static_cast<uint8_t>(attribute & (ATTRIBUTE_COUNT - 1)));
     touch();
 }
@@ -228,6 +336,7 @@ void Surface::draw_line(double fx1, double fy1, double fx2, double fy2, int attr
     const uint8_t a = static_cast<uint8_t>(attribute & (ATTRIBUTE_COUNT - 1));
     std::lock_guard lock(mutex_);
     touch();
+    flush_pixels(x1, y1, x2, y2);
     if (y1 > y2) std::swap(y1, y2), std::swap(x1, x2);
     if (kind == LineKind::FILLED_BOX) {
         for (int64_t y = std::max<int64_t>(y1, 0); y <= std::min<int64_t>(y2, SCREEN_HEIGHT - 1); ++y)
@@ -251,6 +360,27 @@ void Surface::draw_line(double fx1, double fy1, double fx2, double fy2, int attr
         for (int64_t y = std::max<int64_t>(y1, 0); y <= std::min<int64_t>(y2, SCREEN_HEIGHT - 1); ++y)
             plot(x1, y, a);
         return;
+    }
+    // An end far off the surface is first brought in along the line, so the walk below never
+    // runs over more than a few thousand pixels.
+    constexpr int64_t FAR = 1 << 16;
+    if (std::llabs(x1) > FAR || std::llabs(x2) > FAR || std::llabs(y1) > FAR ||
+        std::llabs(y2) > FAR) {
+        double t0 = 0, t1 = 1;
+        const double ox = double(x1), oy = double(y1), vx = double(x2 - x1), vy = double(y2 - y1);
+        auto clip = [&](double p, double q) {  // Liang-Barsky: keep p * t <= q
+            if (p == 0) return q >= 0;
+            double t = q / p;
+            if (p < 0) t0 = std::max(t0, t);
+            else t1 = std::min(t1, t);
+            return t0 <= t1;
+        };
+        if (!clip(-vx, ox + 1) || !clip(vx, SCREEN_WIDTH - ox) || !clip(-vy, oy + 1) ||
+            !clip(vy, SCREEN_HEIGHT - oy))
+            return;
+        x1 = std::llround(ox + t0 * vx), y1 = std::llround(oy + t0 * vy);
+        x2 = std::llround(ox + t1 * vx), y2 = std::llround(oy + t1 * vy);
+        if (y1 > y2) std::swap(y1, y2), std::swap(x1, x2);
     }
     // Bresenham from the upper end down. Steps that leave the surface for good stop the walk,
     // so a far end costs no more than the part on the surface.
@@ -278,11 +408,14 @@ void Surface::draw_circle(double fx, double fy, double radius, int attribute) {
     std::lock_guard lock(mutex_);
     touch();
     if (radius <= SMALL_RING) {
+        const int64_t reach = static_cast<int64_t>(radius) + 2;
+        flush_pixels(cx - reach, cy - reach, cx + reach, cy + reach);
         for (auto [dx, dy] : small_ring(radius)) plot(cx + dx, cy + dy, a);
         return;
     }
     // A large ring: walk only the columns and rows of the surface, so the cost does not grow
     // with the radius.
+    flush_all();
     const double limit = std::min(radius + 1, 4 * COORDINATE_LIMIT);
     for (int64_t x = 0; x < SCREEN_WIDTH; ++x) {
         int64_t d = x - cx;
@@ -304,6 +437,7 @@ void Surface::draw_circle(double fx, double fy, double radius, int attribute) {
 
 int Surface::pixel(int x, int y) const {
     std::lock_guard lock(mutex_);
+    flush_pixels(x, y, x, y);
     return pixels_[static_cast<size_t>(y) * SCREEN_WIDTH + static_cast<size_t>(x)];
 }
 
@@ -317,6 +451,7 @@ bool Surface::snapshot(Pixels& pixels, std::array<Rgb, ATTRIBUTE_COUNT>& palette
     std::lock_guard lock(mutex_);
     uint64_t now = generation_.load(std::memory_order_relaxed);
     if (now == generation) return false;
+    flush_all();
     pixels = pixels_;
     palette = palette_.entries();
     generation = now;

@@ -55,10 +55,30 @@ public:
     bool snapshot(Pixels& pixels, std::array<Rgb, ATTRIBUTE_COUNT>& palette,
                   uint64_t& generation) const;
     uint64_t generation() const { return generation_.load(std::memory_order_relaxed); }
-    const Pixels& pixels() const { return pixels_; }
+    // The pixels, with every printed character drawn.
+    const Pixels& pixels() const;
+
+    // Printed characters are kept as cells and turned into pixels only when something reads or
+    // draws over their pixels; the surface is the same as if each had been drawn at once.
+    // Tests switch this off to compare with drawing at once.
+    void set_deferred_text(bool deferred);
 
 private:
+    // One text row's cells that are printed but not yet drawn, a bit per column.
+    struct PendingRow {
+        uint64_t low = 0;   // columns 1 to 64
+        uint64_t high = 0;  // columns 65 to 80
+        bool any() const { return (low | high) != 0; }
+    };
+
     void clear_locked();
+    void render_cell(int row, int column) const;
+    void flush_row(int row, int first_column, int last_column) const;
+    // Draws the pending cells that the pixel rectangle touches (corners in either order,
+    // clipped to the surface).
+    void flush_pixels(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const;
+    void flush_all() const;
+    void put_run(const uint8_t* codes, int count);
     void new_row();
     void scroll();
     void put_glyph(uint8_t code);
@@ -73,7 +93,13 @@ private:
     Backend& backend_;
     mutable std::mutex mutex_;
     std::atomic<uint64_t> generation_{1};
-    Pixels pixels_{};
+    // Mutable: drawing the pending cells changes no visible state.
+    mutable Pixels pixels_{};
+    uint8_t codes_[TEXT_ROWS][TEXT_COLUMNS] = {};
+    uint8_t colours_[TEXT_ROWS][TEXT_COLUMNS] = {};
+    mutable PendingRow pending_[TEXT_ROWS];
+    mutable bool any_pending_ = false;  // false: no row has a pending cell
+    bool deferred_ = true;
     Palette palette_;
     uint8_t foreground_ = 15;
     int row_ = 1;
