@@ -6,8 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +27,7 @@ struct ErrorReport {
     int step = 0;
     std::string description;
 
+    // Compares the error and the step; a test checks the description apart where it matters.
     bool operator==(const ErrorReport& other) const {
         return error == other.error && step == other.step;
     }

@@ -1,0 +1,94 @@
+# The error and critical messages as dialogs of their own: Yes (by "y", Enter or a click) lets
+# the program go on, No (by "n" or by closing the dialog) ends it, and OK ends it after a
+# critical error. Keys typed while a message is shown never reach the keyboard buffer.
+source "$(dirname "$0")/common.bash"
+
+ERROR_CAPTION='^Unhandled Error #53$'
+
+# raise_error MAIN_ID: the demo's failing step; prints the dialog's id.
+raise_error() {
+    focus_and_type "$1" e
+    wait_for_window "$ERROR_CAPTION" || fail "no dialog titled 'Unhandled Error #53'"
+}
+
+# click_button DIALOG_ID INDEX COUNT: clicks button INDEX of the COUNT centred at the bottom.
+click_button() {
+    window_geometry "$1"
+    local row_width=$((80 * $3 + 16 * ($3 - 1)))
+    local x=$((WIN_X + (WIN_W - row_width) / 2 + 96 * $2 + 40)) y=$((WIN_Y + WIN_H - 16 - 12))
+    xdotool mousemove --sync "$x" "$y" click 1
+}
+
+# expect_went_on COUNT WHAT: the demo has gone on after COUNT errors and no dialog is left.
+expect_went_on() {
+    local tries
+    for ((tries = 0; tries < 60; tries++)); do
+        (($(grep -c '^went on$' "$DEMO_OUT") == $1)) && break
+        sleep 0.05
+    done
+    (($(grep -c '^went on$' "$DEMO_OUT") == $1)) || fail "$2: the demo did not go on"
+    sleep 0.1
+    [[ -z $(xdotool search --onlyvisible --name "$ERROR_CAPTION") ]] || fail "$2: the dialog stays"
+    expect_running "$2"
+}
+
+start_demo
+main=$(wait_for_window '^Window demo $') || fail "no demo window"
+
+dialog=$(raise_error "$main") || exit 1
+window_geometry "$dialog"
+((WIN_W >= 240 && WIN_H >= 100)) || fail "the dialog is only ${WIN_W}x$WIN_H"
+# Typed into the dialog: z means nothing there, y answers Yes.
+focus_and_type "$dialog" z y
+expect_went_on 1 "y in the dialog"
+
+# Typed into the program's window while the message is shown: the message takes it.
+dialog=$(raise_error "$main") || exit 1
+focus_and_type "$main" y
+expect_went_on 2 "y in the program's window"
+
+dialog=$(raise_error "$main") || exit 1
+focus_and_type "$dialog" Return
+expect_went_on 3 "Enter"
+
+dialog=$(raise_error "$main") || exit 1
+click_button "$dialog" 0 2
+expect_went_on 4 "a click on Yes"
+
+grep -q '^key 122$' "$DEMO_OUT" && fail "a key typed into the message reached the buffer"
+grep -q '^key 121$' "$DEMO_OUT" && fail "the answer y reached the buffer"
+
+dialog=$(raise_error "$main") || exit 1
+focus_and_type "$dialog" n
+expect_exit 1 0 "n"
+grep -c '^went on$' "$DEMO_OUT" | grep -qx 4 || fail "the program went on after No"
+
+start_demo
+main=$(wait_for_window '^Window demo $') || fail "no demo window"
+dialog=$(raise_error "$main") || exit 1
+click_button "$dialog" 1 2
+expect_exit 1 0 "a click on No"
+
+start_demo
+main=$(wait_for_window '^Window demo $') || fail "no demo window"
+dialog=$(raise_error "$main") || exit 1
+"$WM_CLOSE" "$dialog" || fail "could not ask the dialog to close"
+expect_exit 1 0 "closing the error dialog"
+
+# The critical message: one OK button; n means nothing there, Enter or closing is OK.
+for answer in Return close click; do
+    start_demo
+    main=$(wait_for_window '^Window demo $') || fail "no demo window"
+    focus_and_type "$main" c
+    dialog=$(wait_for_window '^Critical Error$') || fail "no dialog titled 'Critical Error'"
+    focus_and_type "$dialog" n y
+    sleep 0.3
+    expect_running "n or y in the critical message"
+    case $answer in
+    Return) focus_and_type "$dialog" Return ;;
+    close) "$WM_CLOSE" "$dialog" ;;
+    click) click_button "$dialog" 0 1 ;;
+    esac
+    expect_exit 1 0 "the critical message answered by $answer"
+done
+echo "messages: all passed"
