@@ -63,11 +63,12 @@ long double time_offset(std::string_view line) {
 }
 
 bool round_to_int64(long double value, int64_t& result) {
-    long double rounded = std::nearbyint(value);  // ties to even
-    // 2^63 is exact in extended precision; the range is [-2^63, 2^63).
-    constexpr long double LIMIT = 9223372036854775808.0L;
-    if (!(rounded >= -LIMIT && rounded < LIMIT)) return false;
-    result = static_cast<int64_t>(rounded);
+    // Both bounds are exact in extended precision. Above 2^62 the values are halves, and
+    // 2^63 - 0.5 already rounds (to even) up to 2^63; below -2^63 they are whole numbers.
+    constexpr long double LOWEST = -9223372036854775808.0L;
+    constexpr long double ROUNDS_TOO_HIGH = 9223372036854775807.5L;
+    if (!(value >= LOWEST && value < ROUNDS_TOO_HIGH)) return false;
+    result = std::llrint(value);  // the default rounding: to nearest, ties to even
     return true;
 }
 

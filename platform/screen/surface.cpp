@@ -34,7 +34,7 @@ constexpr double COORDINATE_LIMIT = 1e15;
 
 bool to_pixel(double v, int64_t& out) {
     if (!(std::fabs(v) < COORDINATE_LIMIT)) return false;  // also false for NaN
-    out = static_cast<int64_t>(std::nearbyint(v));        // ties to even
+    out = static_cast<int64_t>(std::rint(v));  // the default rounding: ties to even
     return true;
 }
 
@@ -45,7 +45,7 @@ bool to_pixel(double v, int64_t& out) {
 int64_t ring_height(double radius, int64_t d) {
     double rest = radius * radius - static_cast<double>(d) * static_cast<double>(d);
     if (rest <= 0) return 0;
-    double h = std::nearbyint(std::sqrt(rest));
+    double h = std::rint(std::sqrt(rest));
     // Past the limit the point is off the surface either way.
     return h > COORDINATE_LIMIT ? static_cast<int64_t>(COORDINATE_LIMIT) : static_cast<int64_t>(h);
 }
@@ -237,8 +237,13 @@ void Surface::put_run(const uint8_t* codes, int count) {
     }
     // A character repaints its whole cell, so a cell printed over twice is drawn once.
     PendingRow& pending = pending_[row];
-    for (int column = first; column < first + count; ++column)
-        (column < 64 ? pending.low : pending.high) |= uint64_t{1} << (column & 63);
+    const int last = first + count - 1;
+    auto bits = [](int from, int to) {  // bits from..to of one word, 0 <= from <= to <= 63
+        uint64_t upto = to == 63 ? ~uint64_t{0} : (uint64_t{1} << (to + 1)) - 1;
+        return upto & ~((uint64_t{1} << from) - 1);
+    };
+    if (first < 64) pending.low |= bits(first, std::min(last, 63));
+    if (last >= 64) pending.high |= bits(std::max(first, 64) - 64, last - 64);
     any_pending_ = true;
 }
 
@@ -267,9 +272,16 @@ void Surface::print_string(std::string_view text) {
         if (!CONTROLS.is_control[c]) {
             // A run of characters up to the next control byte or the end of the row.
             if (column_ > TEXT_COLUMNS) new_row();
-            size_t room = static_cast<size_t>(TEXT_COLUMNS - column_ + 1);
+            const size_t room = std::min(static_cast<size_t>(TEXT_COLUMNS - column_ + 1), size - i);
             size_t run = 1;
-            while (run < room && i + run < size && !CONTROLS.is_control[bytes[i + run]]) ++run;
+            // Eight bytes at a time while none is below 32, where all the control bytes lie.
+            while (run + 8 <= room) {
+                uint64_t chunk;
+                std::memcpy(&chunk, bytes + i + run, 8);
+                if ((chunk - 0x2020202020202020ULL) & ~chunk & 0x8080808080808080ULL) break;
+                run += 8;
+            }
+            while (run < room && !CONTROLS.is_control[bytes[i + run]]) ++run;
             put_run(bytes + i, static_cast<int>(run));
             i += run;
             continue;

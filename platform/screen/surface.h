@@ -10,6 +10,7 @@
 #include "platform/screen/backend.h"
 #include "platform/screen/constants.h"
 #include "platform/screen/palette.h"
+#include "platform/screen/spin_lock.h"
 
 namespace screen {
 
@@ -91,7 +92,7 @@ private:
     void touch() { generation_.fetch_add(1, std::memory_order_relaxed); }
 
     Backend& backend_;
-    mutable std::mutex mutex_;
+    mutable SpinLock mutex_;
     std::atomic<uint64_t> generation_{1};
     // Mutable: drawing the pending cells changes no visible state.
     mutable Pixels pixels_{};
