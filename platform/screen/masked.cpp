@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "platform/screen/errors.h"
@@ -52,7 +53,7 @@ struct MaskField {
     bool has_point;
 };
 
-MaskField find_field(std::string_view mask) {
+MaskField parse_field(std::string_view mask) {
     size_t start = 0;
     while (start < mask.size() &&
            !(mask[start] == '#' ||
@@ -69,6 +70,31 @@ MaskField find_field(std::string_view mask) {
         } else {
             break;
         }
+    }
+    return field;
+}
+
+// The programs use a handful of masks, each for every line of a replay: keep the last ones.
+MaskField find_field(std::string_view mask) {
+    struct Entry {
+        char text[16];
+        size_t size = SIZE_MAX;
+        MaskField field;
+    };
+    thread_local Entry cache[8];
+    thread_local size_t next = 0;
+    if (mask.size() <= sizeof Entry::text) {
+        for (const Entry& entry : cache)
+            if (entry.size == mask.size() && std::memcmp(entry.text, mask.data(), mask.size()) == 0)
+                return entry.field;
+    }
+    MaskField field = parse_field(mask);  // raises for a mask without a field, never cached
+    if (mask.size() <= sizeof Entry::text) {
+        Entry& entry = cache[next];
+        next = (next + 1) % 8;
+        std::memcpy(entry.text, mask.data(), mask.size());
+        entry.size = mask.size();
+        entry.field = field;
     }
     return field;
 }
@@ -129,11 +155,27 @@ struct BinaryValue {
 
 BinaryValue split_binary(long double a) {
     if (a == 0) return {0, 0};
-    int e;
-    long double f = std::frexp(a, &e);
-    auto significand = static_cast<uint64_t>(std::ldexp(f, 64));
+    uint64_t significand;
+    int exponent;
+    if constexpr (std::numeric_limits<long double>::digits == 64) {
+        // The x87 extended format: a 64-bit significand with its leading bit, then a 15-bit
+        // biased exponent. Read directly, which is several times cheaper than frexp and ldexp
+        // on every read-out of a replay.
+        unsigned char bytes[sizeof(long double)];
+        std::memcpy(bytes, &a, sizeof bytes);
+        uint16_t biased;
+        std::memcpy(&significand, bytes, 8);
+        std::memcpy(&biased, bytes + 8, 2);
+        biased &= 0x7FFF;
+        exponent = (biased == 0 ? 1 : biased) - 16383 - 63;
+    } else {
+        int e;
+        long double f = std::frexp(a, &e);
+        significand = static_cast<uint64_t>(std::ldexp(f, 64));
+        exponent = e - 64;
+    }
     int zeros = std::countr_zero(significand);
-    return {significand >> zeros, e - 64 + zeros};
+    return {significand >> zeros, exponent + zeros};
 }
 
 // Rounds significand x 2^exponent to `decimals` places, half away from zero, in integer

@@ -1,0 +1,392 @@
+// The window: freeglut's loop and callbacks on the main thread, the routine on its own thread,
+// and the backend through which the routine reaches the window.
+#include "platform/window/window.h"
+
+#include <GL/glew.h>
+#include <GL/freeglut.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <thread>
+
+#include "platform/screen/errors.h"
+#include "platform/window/dialog.h"
+#include "platform/window/exchange.h"
+#include "platform/window/keys.h"
+#include "platform/window/menu_bar.h"
+#include "platform/window/presenter.h"
+
+namespace window {
+
+namespace {
+
+// About 60 frames a second while the surface changes. Each tick is a wake-up of this thread,
+// and 60 of them a second cost nearly 1% of a CPU on a virtual machine, so once nothing has
+// changed for a second the ticks slow down; the first change after that is shown within
+// IDLE_TICK_MILLISECONDS, the next ones at the full rate again.
+constexpr unsigned FRAME_MILLISECONDS = 16;
+constexpr unsigned IDLE_TICK_MILLISECONDS = 100;
+constexpr int TICKS_BEFORE_IDLE = 60;
+constexpr unsigned char ENTER = 13;
+// Longer than any program runs; keeps the conversion to the clock's ticks from overflowing.
+constexpr double LONGEST_WAIT_SECONDS = 1e9;
+
+class WindowBackend : public screen::Backend {
+public:
+    void attach(screen::Keyboard& keyboard) { keyboard_ = &keyboard; }
+
+    void set_title(const std::string& title) override { exchange().set_title(title); }
+    void wait(double seconds) override {
+        // A closed window ends the process from the window's thread, so a plain sleep will do.
+        if (!(seconds > 0)) return;
+        std::this_thread::sleep_for(
+            std::chrono::duration<double>(std::min(seconds, LONGEST_WAIT_SECONDS)));
+    }
+    bool show_message(screen::MessageKind kind, const std::string& caption,
+                      const std::string& text) override {
+        return exchange().ask({kind, caption, text});
+    }
+    void wait_for_key() override {
+        while (!keyboard_->wait_for_key(LONGEST_WAIT_SECONDS)) {
+        }
+    }
+    void run_command(const std::string& command_line) override {
+        exchange().run_command(command_line);
+    }
+    // Unwinds the routine's thread; the window's thread then ends the loop with the code.
+    [[noreturn]] void end_process(int exit_code) override { throw screen::ProgramEnded{exit_code}; }
+
+private:
+    screen::Keyboard* keyboard_ = nullptr;
+};
+
+// What only the window's thread touches.
+struct WindowState {
+    screen::Runtime* runtime = nullptr;
+    Presenter presenter;
+    int main_window = 0;
+    int width = screen::SCREEN_WIDTH;
+    int height = screen::SCREEN_HEIGHT;
+    bool full_screen = false;
+
+    MenuBar menu_bar;
+    Image strip;
+    int highlighted = -1;
+    bool button_held = false;  // pressed on an item and not yet released
+
+    int quiet_ticks = 0;  // ticks in a row that found nothing to do
+
+    std::optional<MessageDialog> dialog;
+    Image dialog_picture;
+    int dialog_window = 0;
+};
+
+WindowState& state() {
+    static WindowState the_state;
+    return the_state;
+}
+
+// Ends the process at once, wherever the routine is. Files go with the process; what the
+// program printed is flushed first.
+[[noreturn]] void end_at_once() {
+    std::fflush(nullptr);
+    _exit(0);
+}
+
+void redisplay_main() {
+    if (state().main_window == 0) return;  // not made yet: its first frame draws all
+    glutPostWindowRedisplay(state().main_window);
+}
+
+int windowed_height() { return screen::SCREEN_HEIGHT + state().menu_bar.height(); }
+
+void set_highlight(int item) {
+    WindowState& s = state();
+    if (item == s.highlighted && s.strip.width() != 0) return;
+    s.highlighted = item;
+    exchange().highlighted.store(item, std::memory_order_relaxed);
+    s.strip = s.menu_bar.render(screen::SCREEN_WIDTH, item);
+    redisplay_main();
+}
+
+void apply_menu_bar(std::vector<std::string> names) {
+    WindowState& s = state();
+    s.menu_bar.set_items(std::move(names));
+    s.button_held = false;
+    s.strip = {};  // so that set_highlight draws the new items even when nothing was highlighted
+    set_highlight(-1);
+    if (!s.full_screen) {
+        glutSetWindow(s.main_window);
+        glutReshapeWindow(screen::SCREEN_WIDTH, windowed_height());
+    }
+}
+
+void toggle_full_screen() {
+    WindowState& s = state();
+    glutSetWindow(s.main_window);
+    s.button_held = false;
+    set_highlight(-1);
+    if (!s.full_screen) {
+        glutFullScreen();
+    } else {
+        glutLeaveFullScreen();
+        // The strip may have come or gone meanwhile.
+        glutReshapeWindow(screen::SCREEN_WIDTH, windowed_height());
+    }
+    s.full_screen = !s.full_screen;
+    glutPostRedisplay();
+}
+
+// --- The message dialog ---
+
+void finish_dialog(bool answer) {
+    WindowState& s = state();
+    const int window = s.dialog_window;
+    s.dialog.reset();
+    s.dialog_window = 0;
+    if (window != 0) glutDestroyWindow(window);
+    exchange().answer(answer);
+}
+
+void dialog_key(unsigned char key) {
+    if (std::optional<bool> answer = state().dialog->key(key)) finish_dialog(*answer);
+}
+
+void display_dialog() {
+    WindowState& s = state();
+    const int width = glutGet(GLUT_WINDOW_WIDTH), height = glutGet(GLUT_WINDOW_HEIGHT);
+    set_pixel_projection(width, height);
+    glClearColor(LIGHT_GREY.r / 255.0f, LIGHT_GREY.g / 255.0f, LIGHT_GREY.b / 255.0f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    draw_image(s.dialog_picture, 0, 0, height);
+    glutSwapBuffers();
+}
+
+void keyboard_dialog(unsigned char key, int, int) {
+    if (state().dialog) dialog_key(key);
+}
+
+void mouse_dialog(int button, int button_state, int x, int y) {
+    WindowState& s = state();
+    if (button != GLUT_LEFT_BUTTON || !s.dialog) return;
+    if (button_state == GLUT_DOWN) {
+        s.dialog->press(x, y);
+    } else if (std::optional<bool> answer = s.dialog->release(x, y)) {
+        finish_dialog(*answer);
+        return;
+    }
+    s.dialog_picture = s.dialog->render();
+    glutPostRedisplay();
+}
+
+// Called as freeglut takes the window down: after the window manager closed it, or after
+// finish_dialog asked for it, when the dialog is already answered.
+void close_dialog() {
+    WindowState& s = state();
+    if (!s.dialog || glutGetWindow() != s.dialog_window) return;
+    const bool answer = s.dialog->closed_answer();
+    s.dialog_window = 0;  // freeglut destroys it itself
+    s.dialog.reset();
+    exchange().answer(answer);
+}
+
+void open_dialog(const MessageRequest& message) {
+    WindowState& s = state();
+    s.dialog.emplace(message.kind, message.text);
+    s.dialog_picture = s.dialog->render();
+    const int width = s.dialog->width(), height = s.dialog->height();
+    // Centred on the program's window.
+    glutSetWindow(s.main_window);
+    const int x = glutGet(GLUT_WINDOW_X) + (s.width - width) / 2;
+    const int y = glutGet(GLUT_WINDOW_Y) + (s.height - height) / 2;
+    glutInitWindowPosition(std::max(x, 0), std::max(y, 0));
+    glutInitWindowSize(width, height);
+    s.dialog_window = glutCreateWindow(message.caption.c_str());
+    glutInitWindowPosition(-1, -1);
+    glutDisplayFunc(display_dialog);
+    glutKeyboardFunc(keyboard_dialog);
+    glutMouseFunc(mouse_dialog);
+    glutCloseFunc(close_dialog);
+}
+
+// --- The program's window ---
+
+void display_main() {
+    WindowState& s = state();
+    s.presenter.refresh(s.runtime->surface);
+    set_pixel_projection(s.width, s.height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (s.full_screen) {
+        // The largest whole scale that fits, centred on black.
+        const int scale = std::max(
+            1, std::min(s.width / screen::SCREEN_WIDTH, s.height / screen::SCREEN_HEIGHT));
+        s.presenter.draw((s.width - screen::SCREEN_WIDTH * scale) / 2,
+                         (s.height - screen::SCREEN_HEIGHT * scale) / 2, s.height, scale);
+    } else {
+        if (!s.menu_bar.empty()) draw_image(s.strip, 0, 0, s.height);
+        s.presenter.draw(0, s.menu_bar.height(), s.height, 1);
+    }
+    glutSwapBuffers();
+}
+
+void reshape_main(int width, int height) {
+    state().width = width;
+    state().height = height;
+}
+
+void keyboard_main(unsigned char key, int, int) {
+    WindowState& s = state();
+    if (key == ENTER && (glutGetModifiers() & GLUT_ACTIVE_ALT)) {
+        toggle_full_screen();
+        return;
+    }
+    // A message is modal: what is typed meanwhile answers it and never reaches the buffer.
+    if (s.dialog) {
+        dialog_key(key);
+        return;
+    }
+    s.runtime->keyboard.push(character_key(key));
+}
+
+void special_main(int key, int, int) {
+    WindowState& s = state();
+    if (s.dialog) return;
+    std::string form = special_key(key);
+    if (!form.empty()) s.runtime->keyboard.push(std::move(form));
+}
+
+void mouse_main(int button, int button_state, int x, int y) {
+    WindowState& s = state();
+    if (button != GLUT_LEFT_BUTTON) return;
+    if (button_state == GLUT_DOWN) {
+        if (s.dialog || s.full_screen) return;
+        // As on a menu bar: only a press on an item starts tracking the mouse.
+        const int item = s.menu_bar.item_at(x, y);
+        s.button_held = item >= 0;
+        set_highlight(item);
+    } else if (s.button_held) {
+        s.button_held = false;
+        set_highlight(-1);
+    }
+}
+
+void motion_main(int x, int y) {
+    WindowState& s = state();
+    if (s.button_held) set_highlight(s.menu_bar.item_at(x, y));
+}
+
+// Called as freeglut takes the window down: when the window manager closed it, or at the end
+// of the loop after the routine finished.
+void close_main() {
+    if (!exchange().finished()) end_at_once();
+}
+
+void tick(int) {
+    WindowState& s = state();
+    Exchange& x = exchange();
+    if (x.finished()) {
+        glutLeaveMainLoop();
+        return;
+    }
+    bool changed = false;
+    // Idle ticks make no freeglut call but the next timer: making a window current costs more
+    // than all the rest of the tick.
+    if (std::optional<std::string> title = x.take_title()) {
+        glutSetWindow(s.main_window);
+        glutSetWindowTitle(title->c_str());
+        changed = true;
+    }
+    if (std::optional<std::vector<std::string>> names = x.take_menu_bar()) {
+        apply_menu_bar(std::move(*names));
+        changed = true;
+    }
+    if (!s.dialog)
+        if (std::optional<MessageRequest> message = x.take_message()) {
+            open_dialog(*message);
+            changed = true;
+        }
+    if (s.presenter.stale(s.runtime->surface)) {
+        redisplay_main();
+        changed = true;
+    }
+    s.quiet_ticks = changed ? 0 : std::min(s.quiet_ticks + 1, TICKS_BEFORE_IDLE);
+    glutTimerFunc(s.quiet_ticks < TICKS_BEFORE_IDLE ? FRAME_MILLISECONDS : IDLE_TICK_MILLISECONDS,
+                  tick, 0);
+}
+
+void create_main_window() {
+    WindowState& s = state();
+    Exchange& x = exchange();
+    if (std::optional<std::vector<std::string>> names = x.take_menu_bar())
+        s.menu_bar.set_items(std::move(*names));
+    s.width = screen::SCREEN_WIDTH;
+    s.height = windowed_height();
+    set_highlight(-1);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE);
+    glutInitWindowSize(s.width, s.height);
+    const std::string title = x.take_title().value_or("");
+    s.main_window = glutCreateWindow(title.c_str());
+    s.presenter.start(x.presentation() == Presentation::AUTOMATIC);
+    glutDisplayFunc(display_main);
+    glutReshapeFunc(reshape_main);
+    glutKeyboardFunc(keyboard_main);
+    glutSpecialFunc(special_main);
+    glutMouseFunc(mouse_main);
+    glutMotionFunc(motion_main);
+    glutCloseFunc(close_main);
+}
+
+}  // namespace
+
+int run_windowed(std::vector<std::string> arguments,
+                 const std::function<void(screen::Runtime&)>& routine) {
+    // freeglut sees only the program's name: the arguments are the program's, never X options.
+    int argc = 1;
+    char* argv[] = {program_invocation_short_name, nullptr};
+    glutInit(&argc, argv);
+    // Each window's closing is handled here: the program's ends the process, a dialog's answers.
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+
+    WindowBackend backend;
+    screen::Runtime runtime(backend, std::move(arguments));
+    backend.attach(runtime.keyboard);
+    state().runtime = &runtime;
+
+    std::thread routine_thread([&] {
+        int exit_code = 0;
+        try {
+            routine(runtime);
+        } catch (const screen::ProgramEnded& ended) {
+            exit_code = ended.exit_code;
+        }
+        exchange().finish(exit_code);
+    });
+
+    create_main_window();
+    glutTimerFunc(FRAME_MILLISECONDS, tick, 0);
+    glutMainLoop();
+    routine_thread.join();
+    state().runtime = nullptr;
+    return exchange().exit_code();
+}
+
+void set_menu_bar(std::vector<std::string> item_names) {
+    exchange().set_menu_bar(std::move(item_names));
+}
+
+bool menu_item_highlighted(int index) {
+    return index >= 0 && exchange().highlighted.load(std::memory_order_relaxed) == index;
+}
+
+void set_command_runner(std::function<void(const std::string&)> runner) {
+    exchange().set_command_runner(std::move(runner));
+}
+
+void set_presentation(Presentation presentation) { exchange().set_presentation(presentation); }
+
+}  // namespace window
