@@ -12,7 +12,13 @@ Exchange& exchange() {
 
 void Exchange::set_title(std::string title) {
     std::lock_guard lock(mutex_);
+    caption_ = title;
     title_ = std::move(title);
+}
+
+std::string Exchange::caption() {
+    std::lock_guard lock(mutex_);
+    return caption_;
 }
 
 void Exchange::set_menu_bar(std::vector<std::string> item_names) {

@@ -26,6 +26,8 @@ class Exchange {
 public:
     // From the routine (or any thread).
     void set_title(std::string title);
+    // The caption the window bears, or will bear as soon as it is made.
+    std::string caption();
     void set_menu_bar(std::vector<std::string> item_names);
     // Hands the message to the window and waits for its answer.
     bool ask(MessageRequest message);
@@ -51,6 +53,7 @@ private:
     std::mutex mutex_;
     std::condition_variable answered_;
     std::optional<std::string> title_;
+    std::string caption_;
     std::optional<std::vector<std::string>> menu_bar_;
     std::optional<MessageRequest> message_;
     std::optional<bool> answer_;

@@ -383,6 +383,8 @@ bool menu_item_highlighted(int index) {
     return index >= 0 && exchange().highlighted.load(std::memory_order_relaxed) == index;
 }
 
+std::string window_title() { return exchange().caption(); }
+
 void set_command_runner(std::function<void(const std::string&)> runner) {
     exchange().set_command_runner(std::move(runner));
 }

@@ -25,6 +25,9 @@ void set_menu_bar(std::vector<std::string> item_names);
 // clears the highlight; the routine only polls it.
 bool menu_item_highlighted(int index);
 
+// The window's caption as the routine last set it: what a look-up by caption finds.
+std::string window_title();
+
 // What the backend's run_command does with a command line; by default nothing.
 void set_command_runner(std::function<void(const std::string&)> runner);
 
