@@ -30,21 +30,56 @@ int frame_kind(std::string_view kind_marker) {
     return static_cast<int>(screen::find_substring("|.z<", kind_marker));
 }
 
+namespace {
+
+// The characters of the line at columns [first, first + width), as many as it holds. The same
+// text as middle_substring gives, without making a copy on every field of every line.
+std::string_view columns_of(std::string_view line, int first, int width) {
+    size_t start = static_cast<size_t>(first - 1);
+    if (start >= line.size()) return {};
+    return line.substr(start, static_cast<size_t>(width));
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+}  // namespace
+
 bool time_digits_pass(std::string_view line) {
-    for (int column = 1; column <= 3; ++column)
-        if (screen::find_substring("0123456789", screen::middle_substring(line, column, 1)) == 0)
-            return false;
+    // A column beyond the end of the line is an empty text, which the digit search finds.
+    for (size_t column = 0; column < 3 && column < line.size(); ++column)
+        if (line[column] < '0' || line[column] > '9') return false;
     return true;
 }
 
 long double field_reading(std::string_view line, const KindLayout& layout, int field) {
     const Columns& at = layout.fields[field];
-    std::string text = screen::middle_substring(line, at.first, at.width);
+    std::string_view text = columns_of(line, at.first, at.width);
     if (layout.decimal) return screen::string_value(text);
-    return screen::string_value(screen::concatenate_strings("&H", text));
+    // The reading of "&H" and the text: the hexadecimal digits from the first character up to
+    // the first that is none. Three digits cannot overflow.
+    long double value = 0;
+    for (char c : text) {
+        int digit = hex_digit(c);
+        if (digit < 0) break;
+        value = value * 16 + digit;
+    }
+    return value;
 }
 
 void unshift_frame(screen::Runtime& runtime, std::string& line, int code_step) {
+    if (line.size() >= UNSHIFT_LAST) {
+        // Every column is there, so no step can fail: rewrite the bytes directly.
+        for (size_t i = UNSHIFT_FIRST - 1; i < UNSHIFT_LAST; ++i) {
+            unsigned char code = static_cast<unsigned char>(line[i]);
+            if (code > UNSHIFT_ABOVE) line[i] = static_cast<char>(code - UNSHIFT_BY);
+        }
+        return;
+    }
     for (int column = UNSHIFT_FIRST; column <= UNSHIFT_LAST; ++column) {
         int code = 0;
         runtime.step(code_step, [&] {
@@ -57,8 +92,8 @@ void unshift_frame(screen::Runtime& runtime, std::string& line, int code_step) {
 }
 
 long double time_offset(std::string_view line) {
-    long double hours = screen::string_value(screen::left_substring(line, 2));
-    long double minutes = screen::string_value(screen::middle_substring(line, 3, 2));
+    long double hours = screen::string_value(columns_of(line, 1, 2));
+    long double minutes = screen::string_value(columns_of(line, 3, 2));
     return (hours * 60 + minutes) / 2.5L;
 }
 

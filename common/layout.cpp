@@ -112,11 +112,7 @@ void show_time(screen::Runtime& runtime, std::string_view frame_line) {
 }
 
 void draw_dot(screen::Runtime& runtime, double x, double y, double dot_radius, int colour) {
-    screen::Surface& s = runtime.surface;
-    s.set_pixel(x, y, colour);
-    s.draw_circle(x, y, dot_radius, colour);
-    if (dot_radius > 1) s.draw_circle(x, y, 1, colour);
-    if (dot_radius > 2) s.draw_circle(x, y, 2, colour);
+    runtime.surface.draw_dot(x, y, dot_radius, colour);
 }
 
 void draw_switch_mark(screen::Runtime& runtime, double x, double y, double dot_radius) {

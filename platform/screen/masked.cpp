@@ -110,23 +110,30 @@ std::string assemble(std::string_view mask, const MaskField& field, bool negativ
         integer_digits = {};
         --body;
     }
-    bool fits = body <= field.integer_positions;
-    std::string out;
-    out.reserve(mask.size() + (fits ? 0 : body - field.integer_positions + 1));
-    out.append(mask.substr(0, field.start));
+    const bool fits = body <= field.integer_positions;
+    const size_t padding = fits ? field.integer_positions - body : 0;
+    const size_t length = field.start + (fits ? padding : 1) + body +
+                          (field.has_point ? 1 + field.decimals : 0) + (mask.size() - field.end);
+    // Built in one piece: every read-out of every line of a replay comes through here.
+    std::string out(length, ' ');
+    char* p = out.data();
+    std::memcpy(p, mask.data(), field.start);
+    p += field.start;
     if (fits) {
-        out.append(field.integer_positions - body, ' ');
+        p += padding;  // already blanks
     } else {
-        out += '%';
+        *p++ = '%';
     }
-    if (negative) out += '-';
-    out.append(integer_digits);
+    if (negative) *p++ = '-';
+    std::memcpy(p, integer_digits.data(), integer_digits.size());
+    p += integer_digits.size();
     if (field.has_point) {
-        out += '.';
-        out.append(fraction_digits);
-        out.append(field.decimals - fraction_digits.size(), '0');
+        *p++ = '.';
+        std::memcpy(p, fraction_digits.data(), fraction_digits.size());
+        p += fraction_digits.size();
+        for (size_t i = fraction_digits.size(); i < field.decimals; ++i) *p++ = '0';
     }
-    out.append(mask.substr(field.end));
+    std::memcpy(p, mask.data() + field.end, mask.size() - field.end);
     return out;
 }
 
@@ -194,6 +201,13 @@ bool round_exactly(BinaryValue b, size_t decimals, Uint128& integer_part, uint64
     Uint128 rounded = scaled >> bits;
     Uint128 rest = scaled & ((static_cast<Uint128>(1) << bits) - 1);
     if (rest >= static_cast<Uint128>(1) << (bits - 1)) ++rounded;
+    if (rounded <= std::numeric_limits<uint64_t>::max()) {
+        // The usual read-out: a 64-bit division instead of a 128-bit one.
+        auto small = static_cast<uint64_t>(rounded);
+        integer_part = small / POWERS_OF_TEN[decimals];
+        fraction = small % POWERS_OF_TEN[decimals];
+        return true;
+    }
     integer_part = rounded / POWERS_OF_TEN[decimals];
     fraction = static_cast<uint64_t>(rounded % POWERS_OF_TEN[decimals]);
     return true;

@@ -53,16 +53,18 @@ int64_t ring_height(double radius, int64_t d) {
 struct RingOffsets {
     double radius = -1;
     std::vector<std::pair<int, int>> offsets;
+    std::vector<int> linear;  // the same offsets within the pixel array
+    int reach = 0;            // no offset lies further out on either axis
 };
 
 constexpr double SMALL_RING = 64;
 
-const std::vector<std::pair<int, int>>& small_ring(double radius) {
+const RingOffsets& small_ring(double radius) {
     // The plot draws the same few radii over and over; keep the last ones.
     thread_local RingOffsets cache[4];
     thread_local int next = 0;
     for (auto& entry : cache)
-        if (entry.radius == radius) return entry.offsets;
+        if (entry.radius == radius) return entry;
     RingOffsets& entry = cache[next];
     next = (next + 1) % 4;
     entry.radius = radius;
@@ -80,7 +82,13 @@ const std::vector<std::pair<int, int>>& small_ring(double radius) {
     std::sort(entry.offsets.begin(), entry.offsets.end());
     entry.offsets.erase(std::unique(entry.offsets.begin(), entry.offsets.end()),
                         entry.offsets.end());
-    return entry.offsets;
+    entry.linear.clear();
+    entry.reach = 0;
+    for (auto [dx, dy] : entry.offsets) {
+        entry.linear.push_back(dy * SCREEN_WIDTH + dx);
+        entry.reach = std::max({entry.reach, std::abs(dx), std::abs(dy)});
+    }
+    return entry;
 }
 
 }  // namespace
@@ -108,27 +116,24 @@ void Surface::render_cell(int row, int column) const {
     }
 }
 
+namespace {
+// Bits `from` to `to` of a 64-bit word; empty when from > to.
+uint64_t bit_range(int from, int to) {
+    if (from > to) return 0;
+    uint64_t upto = to >= 63 ? ~uint64_t{0} : (uint64_t{1} << (to + 1)) - 1;
+    return upto & ~((uint64_t{1} << from) - 1);
+}
+}  // namespace
+
 // Rows and columns here are 0-based.
 void Surface::flush_row(int row, int first_column, int last_column) const {
     PendingRow& pending = pending_[row];
-    for (int column = first_column; column <= last_column; ++column) {
-        uint64_t& word = column < 64 ? pending.low : pending.high;
-        uint64_t bit = uint64_t{1} << (column & 63);
-        if (!(word & bit)) {
-            // Skip to the next pending column of this word, if any.
-            uint64_t rest = word & ~(bit - 1);
-            if (rest == 0) {
-                if (column >= 64) return;
-                column = 63;
-                continue;
-            }
-            column = (column & ~63) + __builtin_ctzll(rest);
-            if (column > last_column) return;
-            bit = uint64_t{1} << (column & 63);
-        }
-        render_cell(row, column);
-        word &= ~bit;
-    }
+    uint64_t low = pending.low & bit_range(first_column, std::min(last_column, 63));
+    uint64_t high = pending.high & bit_range(std::max(first_column, 64) - 64, last_column - 64);
+    pending.low &= ~low;
+    pending.high &= ~high;
+    for (; low != 0; low &= low - 1) render_cell(row, __builtin_ctzll(low));
+    for (; high != 0; high &= high - 1) render_cell(row, 64 + __builtin_ctzll(high));
 }
 
 void Surface::flush_pixels(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const {
@@ -238,12 +243,8 @@ void Surface::put_run(const uint8_t* codes, int count) {
     // A character repaints its whole cell, so a cell printed over twice is drawn once.
     PendingRow& pending = pending_[row];
     const int last = first + count - 1;
-    auto bits = [](int from, int to) {  // bits from..to of one word, 0 <= from <= to <= 63
-        uint64_t upto = to == 63 ? ~uint64_t{0} : (uint64_t{1} << (to + 1)) - 1;
-        return upto & ~((uint64_t{1} << from) - 1);
-    };
-    if (first < 64) pending.low |= bits(first, std::min(last, 63));
-    if (last >= 64) pending.high |= bits(std::max(first, 64) - 64, last - 64);
+    pending.low |= bit_range(first, std::min(last, 63));
+    pending.high |= bit_range(std::max(first, 64) - 64, last - 64);
     any_pending_ = true;
 }
 
@@ -410,19 +411,25 @@ void Surface::draw_line(double fx1, double fy1, double fx2, double fy2, int attr
     }
 }
 
-void Surface::draw_circle(double fx, double fy, double radius, int attribute) {
-    if (!(std::fabs(fx) < COORDINATE_LIMIT) || !(std::fabs(fy) < COORDINATE_LIMIT)) return;
-    radius = std::fabs(radius);
-    if (std::isnan(radius)) return;
-    const int64_t cx = static_cast<int64_t>(std::round(fx));  // half away from zero
-    const int64_t cy = static_cast<int64_t>(std::round(fy));
-    const uint8_t a = static_cast<uint8_t>(attribute & (ATTRIBUTE_COUNT - 1));
-    std::lock_guard lock(mutex_);
-    touch();
+bool Surface::ring_centre(double fx, double fy, int64_t& cx, int64_t& cy) {
+    if (!(std::fabs(fx) < COORDINATE_LIMIT) || !(std::fabs(fy) < COORDINATE_LIMIT)) return false;
+    cx = static_cast<int64_t>(std::round(fx));  // half away from zero
+    cy = static_cast<int64_t>(std::round(fy));
+    return true;
+}
+
+void Surface::ring(int64_t cx, int64_t cy, double radius, uint8_t a) {
     if (radius <= SMALL_RING) {
-        const int64_t reach = static_cast<int64_t>(radius) + 2;
-        flush_pixels(cx - reach, cy - reach, cx + reach, cy + reach);
-        for (auto [dx, dy] : small_ring(radius)) plot(cx + dx, cy + dy, a);
+        const RingOffsets& ring = small_ring(radius);
+        flush_pixels(cx - ring.reach, cy - ring.reach, cx + ring.reach, cy + ring.reach);
+        if (cx >= ring.reach && cx < SCREEN_WIDTH - ring.reach && cy >= ring.reach &&
+            cy < SCREEN_HEIGHT - ring.reach) {
+            // Wholly on the surface, as nearly every plotted dot is.
+            uint8_t* centre = pixels_.data() + cy * SCREEN_WIDTH + cx;
+            for (int offset : ring.linear) centre[offset] = a;
+        } else {
+            for (auto [dx, dy] : ring.offsets) plot(cx + dx, cy + dy, a);
+        }
         return;
     }
     // A large ring: walk only the columns and rows of the surface, so the cost does not grow
@@ -445,6 +452,32 @@ void Surface::draw_circle(double fx, double fy, double radius, int attribute) {
         plot(cx + h, y, a);
         plot(cx - h, y, a);
     }
+}
+
+void Surface::draw_circle(double fx, double fy, double radius, int attribute) {
+    radius = std::fabs(radius);
+    int64_t cx, cy;
+    if (std::isnan(radius) || !ring_centre(fx, fy, cx, cy)) return;
+    std::lock_guard lock(mutex_);
+    touch();
+    ring(cx, cy, radius, static_cast<uint8_t>(attribute & (ATTRIBUTE_COUNT - 1)));
+}
+
+void Surface::draw_dot(double x, double y, double dot_radius, int attribute) {
+    const uint8_t a = static_cast<uint8_t>(attribute & (ATTRIBUTE_COUNT - 1));
+    std::lock_guard lock(mutex_);
+    touch();
+    int64_t px, py;
+    if (to_pixel(x, px) && to_pixel(y, py)) {
+        flush_pixels(px, py, px, py);
+        plot(px, py, a);
+    }
+    int64_t cx, cy;
+    if (!ring_centre(x, y, cx, cy)) return;
+    const double radius = std::fabs(dot_radius);
+    if (!std::isnan(radius)) ring(cx, cy, radius, a);
+    if (dot_radius > 1) ring(cx, cy, 1, a);
+    if (dot_radius > 2) ring(cx, cy, 2, a);
 }
 
 int Surface::pixel(int x, int y) const {

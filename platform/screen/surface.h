@@ -43,6 +43,9 @@ public:
     // The centre is rounded half away from zero; the radius is taken by its magnitude and may
     // have a fraction; a radius of 0 is the centre pixel.
     void draw_circle(double x, double y, double radius, int attribute);
+    // A plotted dot in one call: the centre pixel, the ring of `dot_radius`, then the rings of
+    // radius 1 and 2 when `dot_radius` is above 1 and above 2.
+    void draw_dot(double x, double y, double dot_radius, int attribute);
 
     // For tests and the presenter.
     int pixel(int x, int y) const;
@@ -89,6 +92,8 @@ private:
             pixels_[static_cast<size_t>(y) * SCREEN_WIDTH + static_cast<size_t>(x)] = attribute;
     }
     void span(int64_t x1, int64_t x2, int64_t y, uint8_t attribute);
+    static bool ring_centre(double x, double y, int64_t& cx, int64_t& cy);
+    void ring(int64_t cx, int64_t cy, double radius, uint8_t attribute);
     void touch() { generation_.fetch_add(1, std::memory_order_relaxed); }
 
     Backend& backend_;

@@ -1,0 +1,213 @@
+# Shared by the window tests of the real programs (sourced, with the build folder and the Xvfb
+# state folder as $1 and $2): a program folder of its own, the surface on the screen, and text
+# cells read back through the console font.
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
+
+# The start-up palette: attribute 0 is the background of every text cell.
+CREAM=255,251,207    # 0
+BLUE=0,0,170         # 1
+GREEN=0,170,0        # 2
+CYAN=0,170,170       # 3
+RED=170,0,0          # 4
+BROWN=170,85,0       # 6
+GREY=170,170,170     # 7
+DARK_GREY=85,85,85   # 8
+LIGHT_RED=255,85,85  # 12
+MAGENTA=255,85,255   # 13
+WHITE=255,255,255    # 14
+BLACK=0,0,0          # 15
+
+FONT=/usr/share/consolefonts/default8x16.psf.gz
+GLYPHS=$WORK/glyphs
+PROGRAM=
+PROGRAM_DIR=
+PROGRAM_PID=
+PROGRAM_OUT=$WORK/program.out
+
+kib_cleanup() {
+    [[ -n $PROGRAM_PID ]] && kill "$PROGRAM_PID" 2>/dev/null
+    cleanup
+}
+trap kib_cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [[ -s $PROGRAM_OUT ]]; then
+        echo "--- the program printed:" >&2
+        cat "$PROGRAM_OUT" >&2
+    fi
+    exit 1
+}
+
+# The font as 4096 numbers, one a line: 256 glyphs in code page 437 order, 16 rows each, the
+# leftmost pixel in bit 7 (a PSF1 file: 2 magic bytes, mode, height 16, then the glyphs).
+[[ $(zcat "$FONT" 2>/dev/null | head -c 4 | od -An -tx1 | tr -d ' ') == 3604??10 ]] ||
+    fail "$FONT is not an 8 x 16 PSF1 font"
+zcat "$FONT" | od -An -v -tu1 -j4 -N4096 | tr -s ' ' '\n' | grep -v '^$' >"$GLYPHS"
+
+# program_folder NAME: a fresh folder with a copy of build/bin/NAME in it, as $PROGRAM_DIR; the
+# program finds its settings and relative FrameLog paths in the folder that holds it.
+program_folder() {
+    local built=$BUILD_DIR/bin/$1
+    [[ -x $built ]] || fail "$built is not built"
+    PROGRAM_DIR=$(mktemp -d "$WORK/folder.XXXXXX")
+    cp "$built" "$PROGRAM_DIR/" || fail "could not copy $built"
+    PROGRAM=$PROGRAM_DIR/$1
+}
+
+# start_program FROM_FOLDER [ARG...]: starts the copy with FROM_FOLDER as the folder it is
+# started from; its output goes to $PROGRAM_OUT.
+start_program() {
+    local from=$1
+    shift
+    : >"$PROGRAM_OUT"
+    (cd "$from" && exec "$PROGRAM" "$@") </dev/null >"$PROGRAM_OUT" 2>&1 &
+    PROGRAM_PID=$!
+}
+
+# program_window TITLE_REGEX HEIGHT: waits for the program's window at 640 x HEIGHT; sets WINDOW
+# and (SX, SY), the screen point of the surface's top-left pixel, at the bottom of the window.
+program_window() {
+    local tries
+    WINDOW=$(wait_for_window "$1") || fail "no visible window whose title matches '$1'"
+    for ((tries = 0; tries < 100; tries++)); do
+        window_geometry "$WINDOW"
+        [[ $WIN_W == 640 && $WIN_H == "$2" ]] && break
+        sleep 0.05
+    done
+    [[ $WIN_W == 640 && $WIN_H == "$2" ]] || fail "the window is ${WIN_W}x$WIN_H, not 640x$2"
+    SX=$WIN_X SY=$((WIN_Y + WIN_H - 480))
+}
+
+# at X Y: the screen point of surface pixel (X, Y).
+at() { echo $((SX + $1)) $((SY + $2)); }
+
+# The awk program behind the text checks. Its first input is the glyph file, its second the
+# pixels ("R G B" a line) of the screen lines from the cells' top. It prints: the number of
+# pixels that differ from the expected text (glyph pixels in FG, "*" for any one colour, the
+# rest of each cell in BG), what the cells read (the pixels not in BG matched against every
+# glyph, "?" where none matches) and the colours of those pixels, separated by tabs. Pixels
+# off the screen are left out of both.
+CELLS_AWK='
+NR == FNR { glyph_row[NR - 1] = $1 + 0; next }
+{
+    p = FNR - 1
+    x = p % W - X0
+    if (x >= 0 && x < 8 * N) pixel[int(x / 8), int(p / W) + SKIP, x % 8] = $1 "," $2 "," $3
+}
+END {
+    for (code = 0; code < 256; code++) {
+        printable = code >= 32 && code < 127
+        key = ""
+        for (r = 0; r < 16; r++) key = key " " glyph_row[code * 16 + r]
+        if (printable || !(key in by_pattern)) by_pattern[key] = printable ? sprintf("%c", code) : "?"
+    }
+    expected = split(CODES, code_of, " ")
+    bad = 0; fg = FG; text = ""; colours = ""
+    for (c = 0; c < N; c++) {
+        key = ""
+        for (r = 0; r < 16; r++) {
+            bits = 0
+            for (b = 0; b < 8; b++) {
+                if (!((c, r, b) in pixel)) continue
+                colour = pixel[c, r, b]
+                if (colour != BG) {
+                    bits += 2 ^ (7 - b)
+                    if (!(colour in seen)) { seen[colour] = 1; colours = colours " " colour }
+                }
+                if (!expected) continue
+                if (int(glyph_row[code_of[c + 1] * 16 + r] / 2 ^ (7 - b)) % 2) {
+                    if (fg == "*" && colour != BG) fg = colour
+                    if (colour != fg) bad++
+                } else if (colour != BG) {
+                    bad++
+                }
+            }
+            key = key " " bits
+        }
+        text = text ((key in by_pattern) ? by_pattern[key] : "?")
+    }
+    printf "%d\t%s\t%s\n", bad, text, colours
+}'
+
+# read_cells X Y COUNT FG BG [TEXT]: the line of CELLS_AWK for COUNT text cells of the last
+# screenshot, the first with its top-left pixel at the screen point (X, Y).
+read_cells() {
+    local x=$1 y=$2 count=$3 fg=$4 bg=$5 text=${6-} codes=() code i skip=0 first=$2
+    for ((i = 0; i < ${#text}; i++)); do
+        printf -v code '%d' "'${text:i:1}"
+        codes+=("$code")
+    done
+    if ((y < 0)); then
+        skip=$((-y)) first=0
+    fi
+    tail -c +$((first * SCREEN_WIDTH * 3 + 1)) "$SHOT" |
+        head -c $(((16 - skip) * SCREEN_WIDTH * 3)) | od -An -v -tu1 -w3 |
+        awk -v W="$SCREEN_WIDTH" -v X0="$x" -v N="$count" -v FG="$fg" -v BG="$bg" \
+            -v SKIP="$skip" -v CODES="${codes[*]}" "$CELLS_AWK" "$GLYPHS" -
+}
+
+# expect_texts_at WHAT BG X Y RGB TEXT [X Y RGB TEXT ...]: the cells from the screen point
+# (X, Y) on show TEXT in RGB on BG; retried for up to 4 s while the window catches up.
+expect_texts_at() {
+    local what=$1 bg=$2 deadline=$((${EPOCHREALTIME//[!0-9]/} + 4000000))
+    shift 2
+    while :; do
+        screenshot
+        local -a items=("$@") wrong=()
+        while ((${#items[@]} >= 4)); do
+            local result fields
+            result=$(read_cells "${items[0]}" "${items[1]}" "${#items[3]}" "${items[2]}" "$bg" \
+                "${items[3]}")
+            IFS=$'\t' read -r -a fields <<<"$result"
+            [[ ${fields[0]} == 0 ]] || wrong+=("at (${items[0]},${items[1]}) expected \
+'${items[3]}' in ${items[2]}; it reads '${fields[1]}' in${fields[2]:- no colour}")
+            items=("${items[@]:4}")
+        done
+        ((${#wrong[@]} == 0)) && return 0
+        ((${EPOCHREALTIME//[!0-9]/} < deadline)) || break
+        sleep 0.1
+    done
+    local IFS=$'\n'
+    fail "$what:"$'\n'"${wrong[*]}"
+}
+
+# expect_texts WHAT ROW COL RGB TEXT [ROW COL RGB TEXT ...]: the surface's text cells from
+# (ROW, COL) on show TEXT in RGB on attribute 0.
+expect_texts() {
+    local what=$1 items=()
+    shift
+    while (($# >= 4)); do
+        items+=($((SX + 8 * ($2 - 1))) $((SY + 16 * ($1 - 1))) "$3" "$4")
+        shift 4
+    done
+    expect_texts_at "$what" "$CREAM" "${items[@]}"
+}
+
+# expect_program_exit SECONDS CODE WHAT: the program ends within SECONDS with exit code CODE.
+expect_program_exit() {
+    local tries code
+    for ((tries = 0; tries < $1 * 20; tries++)); do
+        kill -0 "$PROGRAM_PID" 2>/dev/null || break
+        sleep 0.05
+    done
+    kill -0 "$PROGRAM_PID" 2>/dev/null && fail "$3: the program still runs after $1 s"
+    wait "$PROGRAM_PID"
+    code=$?
+    PROGRAM_PID=
+    [[ $code == "$2" ]] || fail "$3: the program ended with code $code, expected $2"
+}
+
+expect_program_running() {
+    kill -0 "$PROGRAM_PID" 2>/dev/null || fail "$1: the program ended"
+}
+
+# end_with_esc: Esc brings the prompt to the bottom row, and the next key ends the program with
+# code 0.
+end_with_esc() {
+    focus_and_type "$WINDOW" Escape
+    expect_texts "after Esc" 30 1 "*" "Press any key to continue"
+    expect_program_running "the end step did not wait for a key"
+    focus_and_type "$WINDOW" space
+    expect_program_exit 2 0 "a key after Esc"
+}
