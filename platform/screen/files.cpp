@@ -99,6 +99,16 @@ bool InputFile::at_end() {
             // The size is asked afresh each time: the logger may have appended lines since.
             struct stat st;
             if (::fstat(fd_, &st) == 0 && st.st_size <= offset_) return true;
+            // Look at the next byte without taking it, so that the read that follows takes it
+            // from the file as it is then: a file cut short meanwhile leaves that read nothing.
+            unsigned char next;
+            ssize_t peeked;
+            do peeked = ::pread(fd_, &next, 1, offset_);
+            while (peeked < 0 && errno == EINTR);
+            if (peeked == 0) return false;  // cut short since the size was taken
+            if (peeked == 1 && pending_ == 0) return next == END_OF_DATA;
+            // The partner of a line end split by a refill, or a file that cannot be read at
+            // a position: read ahead instead.
             try {
                 if (!refill()) return true;
             } catch (const BasicError&) {

@@ -45,11 +45,17 @@ public:
     [[noreturn]] void end_now(int exit_code);
 
     void set_window_title(const std::string& title) { backend.set_title(title); }
-    void delay_seconds(double seconds) { backend.wait(seconds); }
+    void delay_seconds(double seconds) {
+        surface.release();
+        backend.wait(seconds);
+    }
     std::string read_key_from_buffer() { return keyboard.take(); }
     // The program's arguments joined with single blanks.
     std::string command_line_string() const;
-    void run_shell_command(const std::string& command_line) { backend.run_command(command_line); }
+    void run_shell_command(const std::string& command_line) {
+        surface.release();
+        backend.run_command(command_line);
+    }
 
 private:
     std::vector<std::string> arguments_;

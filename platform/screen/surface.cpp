@@ -265,7 +265,7 @@ const ControlTable CONTROLS;
 }  // namespace
 
 void Surface::print_string(std::string_view text) {
-    std::unique_lock lock(mutex_);
+    std::lock_guard lock(mutex_);
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const size_t size = text.size();
     for (size_t i = 0; i < size;) {
@@ -290,9 +290,9 @@ void Surface::print_string(std::string_view text) {
         ++i;
         switch (c) {
         case 7:  // bell: a short pause, with the surface free for the presenter meanwhile
-            lock.unlock();
+            mutex_.release();
             backend_.wait(PAUSE_SECONDS);
-            lock.lock();
+            mutex_.lock();
             break;
         case 9:
             do put_char(' ');
@@ -493,12 +493,17 @@ Rgb Surface::rgb(int attribute) const {
 
 bool Surface::snapshot(Pixels& pixels, std::array<Rgb, ATTRIBUTE_COUNT>& palette,
                        uint64_t& generation) const {
-    std::lock_guard lock(mutex_);
+    // Cheap without the lock: the generation only says whether a copy is worth taking.
+    if (generation_.load(std::memory_order_relaxed) == generation) return false;
+    if (!mutex_.lock_for_copy()) return false;
     uint64_t now = generation_.load(std::memory_order_relaxed);
+    if (now != generation) {
+        flush_all();
+        pixels = pixels_;
+        palette = palette_.entries();
+    }
+    mutex_.unlock_after_copy();
     if (now == generation) return false;
-    flush_all();
-    pixels = pixels_;
-    palette = palette_.entries();
     generation = now;
     return true;
 }

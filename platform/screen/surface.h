@@ -21,6 +21,10 @@ using Pixels = std::array<uint8_t, SCREEN_WIDTH * SCREEN_HEIGHT>;
 class Surface {
 public:
     explicit Surface(Backend& backend);
+    ~Surface() { mutex_.release(); }
+
+    // Hands the surface over to the presenter; the routine calls it before it waits.
+    void release() const { mutex_.release(); }
 
     // The 640 x 480 16-colour mode: the start palette, foreground 15, then cleared.
     void set_screen_mode();
@@ -94,10 +98,14 @@ private:
     void span(int64_t x1, int64_t x2, int64_t y, uint8_t attribute);
     static bool ring_centre(double x, double y, int64_t& cx, int64_t& cy);
     void ring(int64_t cx, int64_t cy, double radius, uint8_t attribute);
-    void touch() { generation_.fetch_add(1, std::memory_order_relaxed); }
+    // Only the lock holder changes it, so no read-modify-write is needed.
+    void touch() {
+        generation_.store(generation_.load(std::memory_order_relaxed) + 1,
+                          std::memory_order_relaxed);
+    }
 
     Backend& backend_;
-    mutable SpinLock mutex_;
+    mutable SurfaceLock mutex_;
     std::atomic<uint64_t> generation_{1};
     // Mutable: drawing the pending cells changes no visible state.
     mutable Pixels pixels_{};
