@@ -82,6 +82,27 @@ program_window() {
 # at X Y: the screen point of surface pixel (X, Y).
 at() { echo $((SX + $1)) $((SY + $2)); }
 
+# expect_at WHAT X Y RGB [X Y RGB ...]: surface pixels, told by their surface coordinates.
+expect_at() {
+    local what=$1 points=() wrong=() tries actual
+    shift
+    local -a given=("$@")
+    for ((tries = 0; tries < 30; tries++)); do
+        screenshot
+        points=("${given[@]}") wrong=()
+        while ((${#points[@]} >= 3)); do
+            actual=$(pixel $((SX + points[0])) $((SY + points[1])))
+            [[ $actual == "${points[2]}" ]] ||
+                wrong+=("(${points[0]},${points[1]}) is $actual, expected ${points[2]}")
+            points=("${points[@]:3}")
+        done
+        ((${#wrong[@]} == 0)) && return 0
+        sleep 0.1
+    done
+    local IFS=$'\n'
+    fail "$what, surface pixels:"$'\n'"${wrong[*]}"
+}
+
 # The awk program behind the text checks. Its first input is the glyph file, its second the
 # pixels ("R G B" a line) of the screen lines from the cells' top. It prints: the number of
 # pixels that differ from the expected text (glyph pixels in FG, "*" for any one colour, the
@@ -147,22 +168,23 @@ read_cells() {
             -v SKIP="$skip" -v CODES="${codes[*]}" "$CELLS_AWK" "$GLYPHS" -
 }
 
-# expect_texts_at WHAT BG X Y RGB TEXT [X Y RGB TEXT ...]: the cells from the screen point
-# (X, Y) on show TEXT in RGB on BG; retried for up to 4 s while the window catches up.
-expect_texts_at() {
+# expect_cells WHAT BG PLACE X Y RGB TEXT [PLACE X Y RGB TEXT ...]: the cells from the screen
+# point (X, Y) on show TEXT in RGB on BG; PLACE names them in a failure. Retried for up to 4 s
+# while the window catches up.
+expect_cells() {
     local what=$1 bg=$2 deadline=$((${EPOCHREALTIME//[!0-9]/} + 4000000))
     shift 2
     while :; do
         screenshot
         local -a items=("$@") wrong=()
-        while ((${#items[@]} >= 4)); do
+        while ((${#items[@]} >= 5)); do
             local result fields
-            result=$(read_cells "${items[0]}" "${items[1]}" "${#items[3]}" "${items[2]}" "$bg" \
-                "${items[3]}")
+            result=$(read_cells "${items[1]}" "${items[2]}" "${#items[4]}" "${items[3]}" "$bg" \
+                "${items[4]}")
             IFS=$'\t' read -r -a fields <<<"$result"
-            [[ ${fields[0]} == 0 ]] || wrong+=("at (${items[0]},${items[1]}) expected \
-'${items[3]}' in ${items[2]}; it reads '${fields[1]}' in${fields[2]:- no colour}")
-            items=("${items[@]:4}")
+            [[ ${fields[0]} == 0 ]] || wrong+=("${items[0]}: expected '${items[4]}' in \
+${items[3]}, it reads '${fields[1]}' in${fields[2]:- no colour}")
+            items=("${items[@]:5}")
         done
         ((${#wrong[@]} == 0)) && return 0
         ((${EPOCHREALTIME//[!0-9]/} < deadline)) || break
@@ -172,16 +194,28 @@ expect_texts_at() {
     fail "$what:"$'\n'"${wrong[*]}"
 }
 
+# expect_texts_at WHAT BG X Y RGB TEXT [X Y RGB TEXT ...]: text cells anywhere on the screen,
+# from the screen point (X, Y) on.
+expect_texts_at() {
+    local what=$1 bg=$2 items=()
+    shift 2
+    while (($# >= 4)); do
+        items+=("at ($1,$2)" "$1" "$2" "$3" "$4")
+        shift 4
+    done
+    expect_cells "$what" "$bg" "${items[@]}"
+}
+
 # expect_texts WHAT ROW COL RGB TEXT [ROW COL RGB TEXT ...]: the surface's text cells from
 # (ROW, COL) on show TEXT in RGB on attribute 0.
 expect_texts() {
     local what=$1 items=()
     shift
     while (($# >= 4)); do
-        items+=($((SX + 8 * ($2 - 1))) $((SY + 16 * ($1 - 1))) "$3" "$4")
+        items+=("row $1 column $2" $((SX + 8 * ($2 - 1))) $((SY + 16 * ($1 - 1))) "$3" "$4")
         shift 4
     done
-    expect_texts_at "$what" "$CREAM" "${items[@]}"
+    expect_cells "$what" "$CREAM" "${items[@]}"
 }
 
 # expect_program_exit SECONDS CODE WHAT: the program ends within SECONDS with exit code CODE.

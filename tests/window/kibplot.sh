@@ -20,32 +20,32 @@ printf '%s\r\n' \
 start_program "$WORK"
 program_window '^Kibplot V0\.02 29/06/16$' 500
 
-expect_pixels "the chart box, its grid and ticks" \
-    $(at 400 50) $WHITE  $(at 34 6) $WHITE  $(at 612 299) $WHITE \
-    $(at 33 100) $DARK_GREY  $(at 613 100) $DARK_GREY  $(at 100 5) $DARK_GREY \
-    $(at 100 300) $DARK_GREY  $(at 33 5) $DARK_GREY  $(at 613 300) $DARK_GREY \
-    $(at 32 100) $CREAM  $(at 614 100) $CREAM  $(at 100 4) $CREAM  $(at 100 301) $CREAM \
-    $(at 500 280) $GREY  $(at 500 216) $GREY  $(at 500 152) $GREY  $(at 500 88) $GREY \
-    $(at 500 25) $GREY  $(at 500 24) $WHITE  $(at 500 26) $WHITE \
-    $(at 32 280) $GREY  $(at 33 280) $GREY  $(at 613 25) $GREY  $(at 614 280) $CREAM \
-    $(at 35 301) $DARK_GREY  $(at 35 303) $DARK_GREY  $(at 59 302) $DARK_GREY \
-    $(at 611 302) $DARK_GREY  $(at 36 302) $CREAM \
-    $(at 78 360) $GREEN  $(at 78 358) $GREEN  $(at 78 359) $CREAM \
-    $(at 342 408) $DARK_GREY  $(at 342 406) $DARK_GREY  $(at 342 407) $CREAM
+expect_at "the chart box, its grid and ticks" \
+    400 50 $WHITE  34 6 $WHITE  612 299 $WHITE \
+    33 100 $DARK_GREY  613 100 $DARK_GREY  100 5 $DARK_GREY \
+    100 300 $DARK_GREY  33 5 $DARK_GREY  613 300 $DARK_GREY \
+    32 100 $CREAM  614 100 $CREAM  100 4 $CREAM  100 301 $CREAM \
+    500 280 $GREY  500 216 $GREY  500 152 $GREY  500 88 $GREY \
+    500 25 $GREY  500 24 $WHITE  500 26 $WHITE \
+    32 280 $GREY  33 280 $GREY  613 25 $GREY  614 280 $CREAM \
+    35 301 $DARK_GREY  35 303 $DARK_GREY  59 302 $DARK_GREY \
+    611 302 $DARK_GREY  36 302 $CREAM \
+    78 360 $GREEN  78 358 $GREEN  78 359 $CREAM \
+    342 408 $DARK_GREY  342 406 $DARK_GREY  342 407 $CREAM
 
 # Values 1:1: y = 280 - value / 16, channel 3: 280 - value / 5. At 03:00 the values 0x500,
 # 0x200, 0x380, 0x100, 0x600, 0x700 give rows 200, 248, 224, 228.8, 184 and 168; at 09:30
 # 0x800, 0x400, 0xC00 give 152, 216 and 88 (over the grid lines, drawn before the dots),
 # 0xFFF on channel 3 lies above the surface, 0x123 and 0x4AB give 261.8125 and 205.3125, and
 # the switch mark stands at 280 + 4 x 2.
-expect_pixels "the dots" \
-    $(at 107 200) $GREEN  $(at 107 248) $LIGHT_RED  $(at 107 224) $GREY \
-    $(at 107 229) $MAGENTA  $(at 107 184) $BLUE  $(at 107 168) $CYAN  $(at 107 284) $WHITE \
-    $(at 263 152) $GREEN  $(at 263 150) $GREEN  $(at 265 152) $GREEN  $(at 263 149) $WHITE \
-    $(at 263 216) $LIGHT_RED  $(at 263 88) $GREY  $(at 263 86) $GREY  $(at 263 85) $WHITE \
-    $(at 263 262) $BLUE  $(at 263 205) $CYAN \
-    $(at 263 288) $DARK_GREY  $(at 263 286) $DARK_GREY  $(at 263 289) $WHITE \
-    $(at 323 136) $WHITE  $(at 395 136) $WHITE
+expect_at "the dots" \
+    107 200 $GREEN  107 248 $LIGHT_RED  107 224 $GREY \
+    107 229 $MAGENTA  107 184 $BLUE  107 168 $CYAN  107 284 $WHITE \
+    263 152 $GREEN  263 150 $GREEN  265 152 $GREEN  263 149 $WHITE \
+    263 216 $LIGHT_RED  263 88 $GREY  263 86 $GREY  263 85 $WHITE \
+    263 262 $BLUE  263 205 $CYAN \
+    263 288 $DARK_GREY  263 286 $DARK_GREY  263 289 $WHITE \
+    323 136 $WHITE  395 136 $WHITE
 
 expect_texts "the static texts" \
     22 10 $RED "Legend:" \

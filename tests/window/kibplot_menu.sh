@@ -33,9 +33,9 @@ w() { echo $((WIN_X + $1)) $((WIN_Y + $2)); }
 # The surface 1:1 below the strip: the box, a grid line, the 09:30 dots of 0x800 and 0x400, and
 # the panel of the only line, whose "Latest frame:" keeps the colour the static screen left.
 expect_surface() {
-    expect_pixels "$1: the surface" \
-        $(at 400 50) $WHITE  $(at 33 100) $DARK_GREY  $(at 32 100) $CREAM  $(at 100 4) $CREAM \
-        $(at 500 216) $GREY  $(at 263 152) $GREEN  $(at 263 216) $LIGHT_RED  $(at 263 149) $WHITE
+    expect_at "$1: the surface" \
+        400 50 $WHITE  33 100 $DARK_GREY  32 100 $CREAM  100 4 $CREAM \
+        500 216 $GREY  263 152 $GREEN  263 216 $LIGHT_RED  263 149 $WHITE
     expect_texts "$1: the panel" \
         28 10 $BLACK "Latest frame:" 29 10 $GREY "Raw 0930|01A021800400C00FFF1234AB|" \
         23 28 $GREEN " 8.00 V  " 23 69 $GREY "Seq    26 "
@@ -47,7 +47,7 @@ expect_pixels "the menu strip" $(w 2 10) $STRIP  $(w 300 10) $STRIP  $(w 638 19)
 expect_surface "at start"
 
 # press_item X: the mouse button pressed on the strip at X, held for five polls, released; then
-# the pointer leaves for the surface (a move to where it already is would never be seen).
+# the pointer leaves for the surface, since --sync would wait for ever on a move to where it is.
 press_item() {
     xdotool mousemove --sync $(w "$1" 10) mousedown 1
     sleep 0.5

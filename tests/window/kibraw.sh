@@ -22,28 +22,28 @@ start_program "$elsewhere" my log.txt
 program_window '^Kibraw V0\.00 03/07/16  my log\.txt$' 480
 
 # The count axis: the top grid line stands for 0x1000, at y 280 - 4096 / 16 = 24.
-expect_pixels "the chart box, its grid and ticks" \
-    $(at 400 50) $WHITE  $(at 34 6) $WHITE  $(at 612 299) $WHITE \
-    $(at 33 100) $DARK_GREY  $(at 613 100) $DARK_GREY  $(at 100 5) $DARK_GREY \
-    $(at 100 300) $DARK_GREY  $(at 32 100) $CREAM  $(at 614 100) $CREAM \
-    $(at 500 280) $GREY  $(at 500 216) $GREY  $(at 500 152) $GREY  $(at 500 88) $GREY \
-    $(at 500 24) $GREY  $(at 500 25) $WHITE  $(at 500 23) $WHITE  $(at 613 24) $GREY \
-    $(at 35 302) $DARK_GREY  $(at 611 302) $DARK_GREY  $(at 36 302) $CREAM \
-    $(at 78 360) $GREEN  $(at 78 358) $GREEN  $(at 78 359) $CREAM
+expect_at "the chart box, its grid and ticks" \
+    400 50 $WHITE  34 6 $WHITE  612 299 $WHITE \
+    33 100 $DARK_GREY  613 100 $DARK_GREY  100 5 $DARK_GREY \
+    100 300 $DARK_GREY  32 100 $CREAM  614 100 $CREAM \
+    500 280 $GREY  500 216 $GREY  500 152 $GREY  500 88 $GREY \
+    500 24 $GREY  500 25 $WHITE  500 23 $WHITE  613 24 $GREY \
+    35 302 $DARK_GREY  611 302 $DARK_GREY  36 302 $CREAM \
+    78 360 $GREEN  78 358 $GREEN  78 359 $CREAM
 
 # Dots at y = 280 - count / 16; trace pixels at y = 280 - (count AND 255). At 03:00: dots on
 # rows 202.8125, 248, 224, 264, 178.6875 and 168, traces of 0xD3 and 0x55 on rows 69 and 195.
 # At 09:30: dots on rows 152, 216, 88, 24.0625, 261.8125 and 205.3125, the trace of 2048 on the
 # baseline, that of 291 (low byte 35) on row 245, and the switch mark on row 288.
-expect_pixels "the dots and traces" \
-    $(at 107 203) $GREEN  $(at 107 248) $LIGHT_RED  $(at 107 224) $GREY \
-    $(at 107 264) $MAGENTA  $(at 107 179) $BLUE  $(at 107 168) $CYAN \
-    $(at 107 69) $GREEN  $(at 107 68) $WHITE  $(at 107 70) $WHITE \
-    $(at 107 195) $BLUE  $(at 107 194) $WHITE  $(at 107 196) $WHITE \
-    $(at 263 152) $GREEN  $(at 263 216) $LIGHT_RED  $(at 263 88) $GREY \
-    $(at 263 24) $MAGENTA  $(at 263 22) $MAGENTA  $(at 263 262) $BLUE  $(at 263 205) $CYAN \
-    $(at 263 280) $GREEN  $(at 264 280) $GREY  $(at 263 245) $BLUE  $(at 263 244) $WHITE \
-    $(at 263 288) $DARK_GREY  $(at 263 286) $DARK_GREY  $(at 263 289) $WHITE
+expect_at "the dots and traces" \
+    107 203 $GREEN  107 248 $LIGHT_RED  107 224 $GREY \
+    107 264 $MAGENTA  107 179 $BLUE  107 168 $CYAN \
+    107 69 $GREEN  107 68 $WHITE  107 70 $WHITE \
+    107 195 $BLUE  107 194 $WHITE  107 196 $WHITE \
+    263 152 $GREEN  263 216 $LIGHT_RED  263 88 $GREY \
+    263 24 $MAGENTA  263 22 $MAGENTA  263 262 $BLUE  263 205 $CYAN \
+    263 280 $GREEN  264 280 $GREY  263 245 $BLUE  263 244 $WHITE \
+    263 288 $DARK_GREY  263 286 $DARK_GREY  263 289 $WHITE
 
 expect_texts "the static texts" \
     22 10 $RED "Legend:" \
