@@ -74,7 +74,7 @@ protected:
         Program program(soaked);
         program.start_up();
         int lines = FIRST_LINES;
-        long resident_early = 0;
+        [[maybe_unused]] long resident_early = 0;
         for (int reload = 1; reload <= RELOADS; ++reload) {
             if (reload % GROW_EVERY == 0) append_file("frames.log", frame(lines++) + "\r\n");
             program.reload();
@@ -82,7 +82,10 @@ protected:
             if (reload == RELOADS / 10) resident_early = resident_kb();
         }
         EXPECT_TRUE(backend.messages.empty());
+#ifndef __SANITIZE_ADDRESS__
+        // (AddressSanitizer holds freed memory back on purpose; its leak check stands in.)
         EXPECT_LT(resident_kb() - resident_early, 512) << "resident size grew";
+#endif
 
         Program first(fresh);
         first.start_up();

@@ -2,6 +2,7 @@
 // field's decimals and right-aligning it there.
 #include "platform/screen/masked.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -117,23 +118,20 @@ std::string assemble(std::string_view mask, const MaskField& field, bool negativ
     // Built in one piece: every read-out of every line of a replay comes through here.
     std::string out(length, ' ');
     char* p = out.data();
-    std::memcpy(p, mask.data(), field.start);
-    p += field.start;
+    p = std::copy(mask.begin(), mask.begin() + static_cast<std::ptrdiff_t>(field.start), p);
     if (fits) {
         p += padding;  // already blanks
     } else {
         *p++ = '%';
     }
     if (negative) *p++ = '-';
-    std::memcpy(p, integer_digits.data(), integer_digits.size());
-    p += integer_digits.size();
+    p = std::copy(integer_digits.begin(), integer_digits.end(), p);
     if (field.has_point) {
         *p++ = '.';
-        std::memcpy(p, fraction_digits.data(), fraction_digits.size());
-        p += fraction_digits.size();
+        p = std::copy(fraction_digits.begin(), fraction_digits.end(), p);
         for (size_t i = fraction_digits.size(); i < field.decimals; ++i) *p++ = '0';
     }
-    std::memcpy(p, mask.data() + field.end, mask.size() - field.end);
+    std::copy(mask.begin() + static_cast<std::ptrdiff_t>(field.end), mask.end(), p);
     return out;
 }
 
