@@ -245,3 +245,88 @@ end_with_esc() {
     focus_and_type "$WINDOW" space
     expect_program_exit 2 0 "a key after Esc"
 }
+
+# Everything a program started by start_marked_program starts in turn inherits its environment,
+# so this mark finds the program's children and theirs even once the program has gone and they
+# belong to another parent.
+PROGRAM_MARK=kib-test-$$-$RANDOM
+
+# start_marked_program FROM_FOLDER [ARG...]: start_program with KIB_TEST_MARK=$PROGRAM_MARK in
+# the program's environment.
+start_marked_program() {
+    KIB_TEST_MARK=$PROGRAM_MARK start_program "$@"
+}
+
+# marked_processes: the ids of the running processes that bear $PROGRAM_MARK.
+marked_processes() {
+    local file
+    for file in $(grep -lzx -- "KIB_TEST_MARK=$PROGRAM_MARK" /proc/[0-9]*/environ 2>/dev/null); do
+        file=${file#/proc/}
+        echo "${file%/environ}"
+    done
+}
+
+# kill_marked: ends what is left of the processes that bear $PROGRAM_MARK.
+kill_marked() {
+    local pid
+    for pid in $(marked_processes); do
+        kill "$pid" 2>/dev/null
+    done
+}
+
+# descendants PID: the ids of the processes below PID, children first.
+descendants() {
+    local child
+    for child in $(pgrep -P "$1"); do
+        echo "$child"
+        descendants "$child"
+    done
+}
+
+# program_gone: the program has ended (a zombie not yet reaped has ended too).
+program_gone() {
+    local stat
+    { read -r stat <"/proc/$PROGRAM_PID/stat"; } 2>/dev/null || return 0
+    stat=${stat##*) }
+    [[ ${stat:0:1} == Z ]]
+}
+
+# now_us: the time in microseconds.
+now_us() { echo "${EPOCHREALTIME//[!0-9]/}"; }
+
+# before_ending: notes the program's children and the time; call it just before the request
+# that must end the program.
+before_ending() {
+    PROGRAM_CHILDREN=$(descendants "$PROGRAM_PID")
+    ENDING_ASKED_AT=$(now_us)
+}
+
+# close_program_window ID: asks the window to close, as a window manager does, after
+# before_ending.
+close_program_window() {
+    before_ending
+    "$WM_CLOSE" "$1" || fail "could not ask window $1 to close"
+}
+
+# expect_ended SECONDS CODE WHAT: the program has ended within SECONDS of the request that
+# before_ending timed, with exit code CODE, and left no process it started. Sets ENDED_MS.
+expect_ended() {
+    local limit_us=$(($1 * 1000000)) code left pid child
+    while ! program_gone; do
+        (($(now_us) - ENDING_ASKED_AT <= limit_us)) ||
+            fail "$3: the program (pid $PROGRAM_PID) still runs $1 s after the request"
+        sleep 0.02
+    done
+    ENDED_MS=$((($(now_us) - ENDING_ASKED_AT) / 1000))
+    wait "$PROGRAM_PID"
+    code=$?
+    [[ -e /proc/$PROGRAM_PID ]] && fail "$3: pid $PROGRAM_PID still exists after the program ended"
+    pid=$PROGRAM_PID
+    PROGRAM_PID=
+    [[ $code == "$2" ]] || fail "$3: the program ended with code $code, expected $2"
+    left=$( (marked_processes; for child in $PROGRAM_CHILDREN; do
+        [[ -e /proc/$child ]] && echo "$child"; done) | sort -un)
+    [[ -z $left ]] ||
+        fail "$3: the program (pid $pid) left processes behind:"$'\n'"$(ps -o pid,ppid,args -p \
+"$(echo $left | tr ' ' ,)")"
+}

@@ -1,0 +1,135 @@
+# Closing the window of Kibplot or Kibraw ends the process within a second, with code 0 and no
+# process of its own left, wherever the routine is: in Kibplot's start-up wait, in the middle of
+# the replay of a large FrameLog, or while an error message is shown; and No in a message ends
+# the program at once.
+source "$(dirname "$0")/kib_common.bash"
+
+trap 'kill_marked; kib_cleanup' EXIT
+
+KIBPLOT_TITLE='^Kibplot V0\.02 29/06/16$'
+KIBRAW_TITLE='^Kibraw V0\.00 03/07/16  frames\.log$'
+ERROR_CAPTION='^Unhandled Error #53$'
+
+# 3,000,000 lines of all devices, over 100 MB: several seconds of replay in either program.
+BIG_LOG=$WORK/big.log
+"$BUILD_DIR/bin/framegen" --devices 0-15 --lines 3000000 --output "$BIG_LOG" ||
+    fail "framegen could not write $BIG_LOG"
+
+# kibplot_folder LOG: a Kibplot folder whose settings name LOG (linked in as frames.log).
+kibplot_folder() {
+    program_folder kibplot
+    printf '%s\r\n' . frames.log 1 2 I Supply,1,0 Load,1,0 Backup,1,0 Current,1,0 Inside,1,0 \
+        Outside,1,0 >"$PROGRAM_DIR/Kibplot.set"
+    ln "$1" "$PROGRAM_DIR/frames.log" || fail "could not link $1 into $PROGRAM_DIR"
+}
+
+# log_position FILE: the read offset of the program's open descriptor on FILE, or nothing while
+# it is not open.
+log_position() {
+    local fd inode
+    inode=$(stat -c %i "$1")
+    for fd in /proc/"$PROGRAM_PID"/fd/*; do
+        [[ $(stat -L -c %i "$fd" 2>/dev/null) == "$inode" ]] || continue
+        awk '/^pos:/ { print $2 }' "/proc/$PROGRAM_PID/fdinfo/${fd##*/}" 2>/dev/null
+        return
+    done
+}
+
+# close_during_replay WHAT TITLE_REGEX: waits until the program reads its frames.log, lets the
+# replay run half a second, checks it is still under way and closes the window.
+close_during_replay() {
+    local log=$PROGRAM_DIR/frames.log size position tries window
+    window=$(wait_for_window "$2") || fail "$1: no visible window whose title matches '$2'"
+    size=$(stat -c %s "$log")
+    for ((tries = 0; tries < 200; tries++)); do
+        position=$(log_position "$log")
+        [[ -n $position ]] && break
+        expect_program_running "$1, before the replay"
+        sleep 0.05
+    done
+    [[ -n $position ]] || fail "$1: the program did not open its FrameLog within 10 s"
+    sleep 0.5
+    position=$(log_position "$log")
+    [[ -n $position ]] && ((position < size)) ||
+        fail "$1: the replay was over before the close (FrameLog at ${position:-closed} of $size)"
+    close_program_window "$window"
+    expect_ended 1 0 "$1"
+    echo "ok: $1 (FrameLog read to $((position * 100 / size))%): ended after $ENDED_MS ms"
+}
+
+# error_53_message: a Kibplot without its settings file, whose first reload shows error 53;
+# sets MAIN and DIALOG.
+error_53_message() {
+    program_folder kibplot
+    start_marked_program "$WORK"
+    MAIN=$(wait_for_window "$KIBPLOT_TITLE") || fail "no visible Kibplot window"
+    DIALOG=$(wait_for_window "$ERROR_CAPTION") || fail "no dialog titled 'Unhandled Error #53'"
+}
+
+# expect_no_dialog WHAT: no window of the message outlives the program.
+expect_no_dialog() {
+    local tries
+    for ((tries = 0; tries < 10; tries++)); do
+        [[ -z $(xdotool search --name "Unhandled Error" 2>/dev/null) ]] && return 0
+        sleep 0.05
+    done
+    fail "$1: the message's window outlived the program"
+}
+
+close_in_startup_wait() {
+    local small=$WORK/small.log
+    printf '%s\r\n' '0930|01A021800400C00FFF1234AB|' >"$small"
+    kibplot_folder "$small"
+    start_marked_program "$WORK"
+    local window
+    window=$(wait_for_window "$KIBPLOT_TITLE") || fail "no visible Kibplot window"
+    # The menu bar comes after the wait and makes the window 20 pixels higher.
+    window_geometry "$window"
+    [[ $WIN_W == 640 && $WIN_H == 480 ]] ||
+        fail "the start-up wait was over before the close: the window is ${WIN_W}x$WIN_H"
+    close_program_window "$window"
+    expect_ended 1 0 "closing Kibplot in its start-up wait"
+    echo "ok: closing Kibplot in its start-up wait: ended after $ENDED_MS ms"
+}
+
+close_kibplot_in_replay() {
+    kibplot_folder "$BIG_LOG"
+    start_marked_program "$WORK"
+    close_during_replay "closing Kibplot during a replay" "$KIBPLOT_TITLE"
+}
+
+close_kibraw_in_replay() {
+    program_folder kibraw
+    printf '%s\r\n' ALL 2 Supply,1 Load,0 Backup,0 Current,0 Inside,1 Outside,0 \
+        >"$PROGRAM_DIR/Kibraw.set"
+    ln "$BIG_LOG" "$PROGRAM_DIR/frames.log" || fail "could not link $BIG_LOG"
+    start_marked_program "$WORK" frames.log
+    close_during_replay "closing Kibraw during a replay" "$KIBRAW_TITLE"
+}
+
+close_during_message() {
+    error_53_message
+    close_program_window "$MAIN"
+    expect_ended 1 0 "closing Kibplot's window while a message is shown"
+    expect_no_dialog "closing Kibplot's window while a message is shown"
+    echo "ok: closing Kibplot's window while a message is shown: ended after $ENDED_MS ms"
+}
+
+answer_no() {
+    error_53_message
+    xdotool windowfocus --sync "$DIALOG" 2>/dev/null || xdotool windowfocus "$DIALOG"
+    before_ending
+    xdotool key n
+    expect_ended 1 0 "No in a message"
+    expect_no_dialog "No in a message"
+    [[ -z $(xdotool search --name "$KIBPLOT_TITLE" 2>/dev/null) ]] ||
+        fail "No in a message: Kibplot's window outlived the program"
+    echo "ok: No in a message: ended after $ENDED_MS ms"
+}
+
+close_in_startup_wait
+close_kibplot_in_replay
+close_during_message
+answer_no
+close_kibraw_in_replay
+echo "kib_close: all passed"
