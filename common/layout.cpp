@@ -23,18 +23,15 @@ constexpr int row_middle(int row) { return 16 * row - 8; }
 }  // namespace
 
 void print_item(screen::Runtime& runtime, int row, int column, std::string_view text) {
-    runtime.surface.locate_cursor(row, column);
-    print_next_item(runtime, text);
+    runtime.surface.print_text(row, column, true, text);
 }
 
 void print_next_item(screen::Runtime& runtime, std::string_view text) {
-    runtime.surface.wrap_before_print(text);
-    runtime.surface.print_string(text);
+    runtime.surface.print_text(0, 0, true, text);
 }
 
 void print_at(screen::Runtime& runtime, int row, int column, std::string_view text) {
-    runtime.surface.locate_cursor(row, column);
-    runtime.surface.print_string(text);
+    runtime.surface.print_text(row, column, false, text);
 }
 
 void draw_legend_texts(screen::Runtime& runtime, const std::string (&channel_names)[6]) {

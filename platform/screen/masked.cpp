@@ -239,23 +239,120 @@ std::string library_digits(long double a, BinaryValue b, size_t decimals) {
     return digits;
 }
 
-}  // namespace
+// Digits of the fast path, two at a time.
+constexpr char DIGIT_PAIRS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
-std::string print_using_integer(std::string_view mask, int64_t value) {
-    MaskField field = find_field(mask);
-    bool negative = value < 0;
-    uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    char buffer[40];
-    return assemble(mask, field, negative, decimal_digits(magnitude, buffer), {});
+// Writes the decimal digits of v so that they end before p; returns their start.
+char* write_integer(char* p, uint64_t v) {
+    while (v >= 100) {
+        p -= 2;
+        std::memcpy(p, DIGIT_PAIRS + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (v >= 10) {
+        p -= 2;
+        std::memcpy(p, DIGIT_PAIRS + 2 * v, 2);
+    } else {
+        *--p = static_cast<char>('0' + v);
+    }
+    return p;
 }
 
-std::string print_using_single(std::string_view mask, float value) {
-    return print_using_extended(mask, static_cast<long double>(value));
+// Writes exactly `count` digits of v, with leading zeros, so that they end before p.
+char* write_fixed(char* p, uint64_t v, size_t count) {
+    for (; count >= 2; count -= 2) {
+        p -= 2;
+        std::memcpy(p, DIGIT_PAIRS + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (count != 0) *--p = static_cast<char>('0' + v % 10);
+    return p;
 }
 
-std::string print_using_extended(std::string_view mask, long double value) {
+// The mask's text with a rounded number in its field: `integer` before the point and
+// `fraction` (below 10^decimals) after it. The same text as assemble() gives, built without
+// a string of digits in between.
+std::string place_rounded(std::string_view mask, const MaskField& field, bool negative,
+                          uint64_t integer, uint64_t fraction) {
+    // Sign, digits, point and decimals, built backwards; the longest is a sign, 20 digits, the
+    // point and MAX_EXACT_DECIMALS.
+    char number[2 + 20 + MAX_EXACT_DECIMALS];
+    char* const end = number + sizeof number;
+    char* p = end;
+    if (field.has_point) {
+        p = write_fixed(p, fraction, field.decimals);
+        *--p = '.';
+    }
+    char* const point = p;
+    if (integer != 0) {
+        p = write_integer(p, integer);
+    } else if (!field.has_point || (negative ? 2u : 1u) <= field.integer_positions) {
+        // Before a point the "0" of a number below 1 gives way to the sign when space is
+        // short.
+        *--p = '0';
+    }
+    if (negative) *--p = '-';
+    const auto body = static_cast<size_t>(point - p);
+    const auto number_size = static_cast<size_t>(end - p);
+
+    if (body <= field.integer_positions) {
+        // The usual read-out keeps the mask's length: only the field's characters change.
+        std::string out(mask);
+        char* field_at = out.data() + field.start;
+        const size_t padding = field.integer_positions - body;
+        std::memset(field_at, ' ', padding);
+        std::memcpy(field_at + padding, p, number_size);
+        return out;
+    }
+    const size_t tail = mask.size() - field.end;
+    std::string out(field.start + 1 + number_size + tail, '%');
+    char* o = out.data();
+    if (field.start != 0) std::memcpy(o, mask.data(), field.start);
+    o += field.start + 1;  // past the "%"
+    std::memcpy(o, p, number_size);
+    if (tail != 0) std::memcpy(o + number_size, mask.data() + field.end, tail);
+    return out;
+}
+
+// Rounds significand x 2^(exponent - 63), the significand with its top bit set, to `decimals`
+// places, half away from zero, for exponents -64 to 63 and up to MAX_EXACT_DECIMALS: the
+// read-outs of a replay. One 64 x 64-bit product and no division: the bits below the point,
+// times 10^decimals, give the decimals in the high word and what is left over in the low one.
+void round_normal(uint64_t significand, int exponent, size_t decimals, uint64_t& integer,
+                  uint64_t& fraction) {
+    const uint64_t scale = POWERS_OF_TEN[decimals];
+    bool round_up;
+    if (exponent >= 0) {
+        // The integer part fits 64 bits; `below` is the rest as a fraction of 2^64.
+        integer = exponent == 63 ? significand : significand >> (63 - exponent);
+        const uint64_t below = exponent == 63 ? 0 : significand << (exponent + 1);
+        const Uint128 scaled = static_cast<Uint128>(below) * scale;
+        fraction = static_cast<uint64_t>(scaled >> 64);
+        round_up = (static_cast<uint64_t>(scaled) >> 63) != 0;
+    } else {
+        // Below 1: the value times 10^decimals is the product shifted by 64 to 127 bits.
+        integer = 0;
+        const int shift = 63 - exponent;
+        const Uint128 scaled = static_cast<Uint128>(significand) * scale;
+        fraction = static_cast<uint64_t>(scaled >> shift);
+        round_up = ((scaled >> (shift - 1)) & 1) != 0;
+    }
+    if (round_up && ++fraction == scale) {
+        fraction = 0;
+        ++integer;  // at most 2^63 here, since a 63-bit integer part leaves no fraction bits
+    }
+}
+
+bool fits_round_normal(int exponent, size_t decimals) {
+    return exponent >= -64 && exponent <= 63 && decimals <= MAX_EXACT_DECIMALS;
+}
+
+// Every finite value: exact rounding in 128 bits where it reaches, the C library beyond.
+std::string format_any(std::string_view mask, const MaskField& field, long double value) {
     if (!std::isfinite(value)) throw BasicError{ILLEGAL_FUNCTION_CALL};
-    MaskField field = find_field(mask);
     // -0 has no sign to show.
     bool negative = value < 0;
     long double magnitude = std::fabs(value);
@@ -281,6 +378,65 @@ std::string print_using_extended(std::string_view mask, long double value) {
     std::string_view fraction_digits =
         point == std::string_view::npos ? std::string_view{} : all.substr(point + 1);
     return assemble(mask, field, negative, integer_digits, fraction_digits);
+}
+
+}  // namespace
+
+std::string print_using_integer(std::string_view mask, int64_t value) {
+    const MaskField field = find_field(mask);
+    const bool negative = value < 0;
+    const uint64_t magnitude =
+        negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    if (field.decimals <= MAX_EXACT_DECIMALS) return place_rounded(mask, field, negative, magnitude, 0);
+    char buffer[40];
+    return assemble(mask, field, negative, decimal_digits(magnitude, buffer), {});
+}
+
+std::string print_using_single(std::string_view mask, float value) {
+    const MaskField field = find_field(mask);
+    // A normal single read from its bits: a 24-bit significand and an 8-bit biased exponent.
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int biased = static_cast<int>((bits >> 23) & 0xFF);
+    if (biased != 0 && biased != 0xFF) {
+        const int exponent = biased - 127;
+        if (fits_round_normal(exponent, field.decimals)) {
+            const uint64_t significand = ((bits & 0x7FFFFFu) | 0x800000u) * (uint64_t{1} << 40);
+            uint64_t integer, fraction;
+            round_normal(significand, exponent, field.decimals, integer, fraction);
+            return place_rounded(mask, field, (bits >> 31) != 0, integer, fraction);
+        }
+    } else if ((bits & 0x7FFFFFFFu) == 0 && field.decimals <= MAX_EXACT_DECIMALS) {
+        return place_rounded(mask, field, false, 0, 0);  // -0 has no sign to show
+    }
+    return format_any(mask, field, static_cast<long double>(value));
+}
+
+std::string print_using_extended(std::string_view mask, long double value) {
+    const MaskField field = find_field(mask);
+    if constexpr (std::numeric_limits<long double>::digits == 64) {
+        // The x87 extended format: a 64-bit significand with its leading bit, then the sign
+        // and a 15-bit biased exponent. Only normal numbers take the fast path; zero, the
+        // denormals and the encodings no arithmetic makes go the general way.
+        unsigned char bytes[sizeof(long double)];
+        std::memcpy(bytes, &value, sizeof bytes);
+        uint64_t significand;
+        uint16_t sign_exponent;
+        std::memcpy(&significand, bytes, 8);
+        std::memcpy(&sign_exponent, bytes + 8, 2);
+        const int biased = sign_exponent & 0x7FFF;
+        if (biased != 0 && biased != 0x7FFF && (significand >> 63) != 0) {
+            const int exponent = biased - 16383;
+            if (fits_round_normal(exponent, field.decimals)) {
+                uint64_t integer, fraction;
+                round_normal(significand, exponent, field.decimals, integer, fraction);
+                return place_rounded(mask, field, (sign_exponent >> 15) != 0, integer, fraction);
+            }
+        } else if (biased == 0 && significand == 0 && field.decimals <= MAX_EXACT_DECIMALS) {
+            return place_rounded(mask, field, false, 0, 0);  // -0 has no sign to show
+        }
+    }
+    return format_any(mask, field, value);
 }
 
 }  // namespace screen

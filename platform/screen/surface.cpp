@@ -266,6 +266,21 @@ const ControlTable CONTROLS;
 
 void Surface::print_string(std::string_view text) {
     std::lock_guard lock(mutex_);
+    print_locked(text);
+}
+
+void Surface::print_text(int row, int column, bool wrap, std::string_view text) {
+    std::lock_guard lock(mutex_);
+    if (row != 0) {
+        row_ = std::clamp(row, 1, TEXT_ROWS);
+        column_ = std::clamp(column, 1, TEXT_COLUMNS);
+    }
+    if (wrap && column_ != 1 && column_ + static_cast<int64_t>(text.size()) - 1 > TEXT_COLUMNS)
+        new_row();
+    print_locked(text);
+}
+
+void Surface::print_locked(std::string_view text) {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const size_t size = text.size();
     for (size_t i = 0; i < size;) {

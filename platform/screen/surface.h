@@ -40,6 +40,9 @@ public:
     void wrap_before_print(std::string_view text);
     // Prints at the cursor, without a line end; control bytes act as controls.
     void print_string(std::string_view text);
+    // The three above in one call: place the cursor (unless `row` is 0), the fit test when
+    // `wrap` is set, then the print.
+    void print_text(int row, int column, bool wrap, std::string_view text);
 
     // Coordinates are rounded to the nearest pixel, ties to even; off-surface points are left out.
     void set_pixel(double x, double y, int attribute);
@@ -87,6 +90,7 @@ private:
     void flush_pixels(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const;
     void flush_all() const;
     void put_run(const uint8_t* codes, int count);
+    void print_locked(std::string_view text);
     void new_row();
     void scroll();
     void put_glyph(uint8_t code);
