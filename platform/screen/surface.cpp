@@ -433,10 +433,10 @@ bool Surface::ring_centre(double fx, double fy, int64_t& cx, int64_t& cy) {
     return true;
 }
 
-void Surface::ring(int64_t cx, int64_t cy, double radius, uint8_t a) {
+void Surface::ring(int64_t cx, int64_t cy, double radius, uint8_t a, bool flushed) {
     if (radius <= SMALL_RING) {
         const RingOffsets& ring = small_ring(radius);
-        flush_pixels(cx - ring.reach, cy - ring.reach, cx + ring.reach, cy + ring.reach);
+        if (!flushed) flush_pixels(cx - ring.reach, cy - ring.reach, cx + ring.reach, cy + ring.reach);
         if (cx >= ring.reach && cx < SCREEN_WIDTH - ring.reach && cy >= ring.reach &&
             cy < SCREEN_HEIGHT - ring.reach) {
             // Wholly on the surface, as nearly every plotted dot is.
@@ -475,7 +475,7 @@ void Surface::draw_circle(double fx, double fy, double radius, int attribute) {
     if (std::isnan(radius) || !ring_centre(fx, fy, cx, cy)) return;
     std::lock_guard lock(mutex_);
     touch();
-    ring(cx, cy, radius, static_cast<uint8_t>(attribute & (ATTRIBUTE_COUNT - 1)));
+    ring(cx, cy, radius, static_cast<uint8_t>(attribute & (ATTRIBUTE_COUNT - 1)), false);
 }
 
 void Surface::draw_dot(double x, double y, double dot_radius, int attribute) {
@@ -483,16 +483,24 @@ void Surface::draw_dot(double x, double y, double dot_radius, int attribute) {
     std::lock_guard lock(mutex_);
     touch();
     int64_t px, py;
-    if (to_pixel(x, px) && to_pixel(y, py)) {
-        flush_pixels(px, py, px, py);
-        plot(px, py, a);
-    }
+    const bool centre_on = to_pixel(x, px) && to_pixel(y, py);
     int64_t cx, cy;
-    if (!ring_centre(x, y, cx, cy)) return;
+    const bool rings_on = ring_centre(x, y, cx, cy);
     const double radius = std::fabs(dot_radius);
-    if (!std::isnan(radius)) ring(cx, cy, radius, a);
-    if (dot_radius > 1) ring(cx, cy, 1, a);
-    if (dot_radius > 2) ring(cx, cy, 2, a);
+    // One flush for the whole dot: its rings all lie within the largest one's reach, which
+    // also covers the centre pixel (at most one pixel from the rings' centre).
+    const bool small = rings_on && radius <= SMALL_RING;
+    if (small) {
+        const int64_t reach = static_cast<int64_t>(std::max(radius, 2.0)) + 2;
+        flush_pixels(cx - reach, cy - reach, cx + reach, cy + reach);
+    } else if (centre_on) {
+        flush_pixels(px, py, px, py);
+    }
+    if (centre_on) plot(px, py, a);
+    if (!rings_on) return;
+    if (!std::isnan(radius)) ring(cx, cy, radius, a, small);
+    if (dot_radius > 1) ring(cx, cy, 1, a, small);
+    if (dot_radius > 2) ring(cx, cy, 2, a, small);
 }
 
 int Surface::pixel(int x, int y) const {

@@ -101,7 +101,8 @@ private:
     }
     void span(int64_t x1, int64_t x2, int64_t y, uint8_t attribute);
     static bool ring_centre(double x, double y, int64_t& cx, int64_t& cy);
-    void ring(int64_t cx, int64_t cy, double radius, uint8_t attribute);
+    // `flushed`: the caller has already drawn the pending cells that the ring can touch.
+    void ring(int64_t cx, int64_t cy, double radius, uint8_t attribute, bool flushed);
     // Only the lock holder changes it, so no read-modify-write is needed.
     void touch() {
         generation_.store(generation_.load(std::memory_order_relaxed) + 1,
