@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             view.frame.frame_complete = 0;
             view.process_line();
             fuzzing::check(view.device_id >= 0 && view.device_id <= 15, "raw device 0 to 15");
-            fuzzing::check_surface(runtime.surface);
+            fuzzing::check_cursor(runtime.surface);
             start = end + 1;
         }
     } catch (const screen::ProgramEnded&) {

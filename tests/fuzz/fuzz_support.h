@@ -20,12 +20,16 @@ inline void check(bool holds, const char* what) {
     std::abort();
 }
 
-// Every pixel an attribute, the cursor on the grid.
-inline void check_surface(const screen::Surface& surface) {
-    for (uint8_t a : surface.pixels()) check(a < screen::ATTRIBUTE_COUNT, "attribute 0 to 15");
+inline void check_cursor(const screen::Surface& surface) {
     check(surface.cursor_row() >= 1 && surface.cursor_row() <= screen::TEXT_ROWS, "cursor row");
     check(surface.cursor_column() >= 1 && surface.cursor_column() <= screen::TEXT_COLUMNS,
           "cursor column");
+}
+
+// Every pixel an attribute, the cursor on the grid.
+inline void check_surface(const screen::Surface& surface) {
+    for (uint8_t a : surface.pixels()) check(a < screen::ATTRIBUTE_COUNT, "attribute 0 to 15");
+    check_cursor(surface);
 }
 
 // A file in memory whose bytes the layer opens by path, as it opens a real one.
