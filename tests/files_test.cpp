@@ -1,5 +1,6 @@
 // Numbered input files: opening and its error causes, the end-of-file test and line input,
 // with the line ends, the byte 26, the buffer's edges and a file that grows while it is read.
+#include "support/error_of.h"
 #include "platform/screen/files.h"
 
 #include <gtest/gtest.h>
@@ -16,23 +17,14 @@
 
 namespace {
 
+using testing_support::error_of;
+
 using namespace std::string_literals;
 using screen::BasicError;
 using screen::FileTable;
 using screen::InputFile;
 
 constexpr std::size_t BUFFER = InputFile::BUFFER_SIZE;
-
-// The error an operation raises, or 0 when it raises none.
-template <typename Operation>
-int error_of(Operation&& operation) {
-    try {
-        operation();
-    } catch (const BasicError& error) {
-        return error.code;
-    }
-    return 0;
-}
 
 class FilesTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 // The settings item reader: files read item by item into texts, 32-bit integers, doubles and
 // singles, with the separators, the number forms, the ranges and the failures.
+#include "support/error_of.h"
 #include "platform/screen/files.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include "support/temp_dir.h"
 
 namespace {
+
+using testing_support::error_of;
 
 using screen::BasicError;
 using screen::FileTable;
@@ -42,16 +45,6 @@ struct ItemCase {
 };
 
 std::ostream& operator<<(std::ostream& out, const ItemCase& c) { return out << c.name; }
-
-template <typename Operation>
-int error_of(Operation&& operation) {
-    try {
-        operation();
-    } catch (const BasicError& error) {
-        return error.code;
-    }
-    return 0;
-}
 
 // Each target starts with a value that no read below gives, so that a kept or a cleared
 // value shows.

@@ -1,4 +1,5 @@
 // Tests of the layer's text functions and of the numeric reading of texts.
+#include "support/error_of.h"
 #include "platform/screen/text.h"
 
 #include <gtest/gtest.h>
@@ -10,17 +11,9 @@
 namespace screen {
 namespace {
 
-// The error code that `f` raises, or -1 when it returns normally.
-template <typename F>
-int raised_code(F f) {
-    try {
-        f();
-    } catch (const BasicError& e) {
-        return e.code;
-    }
-    return -1;
-}
+using testing_support::error_of;
 
+// The error code that `f` raises, or -1 when it returns normally.
 struct ReadingCase {
     const char* text;
     long double expected;
@@ -96,7 +89,7 @@ TEST(StringValue, TooLongHexadecimalOrOctalOverflows) {
     const char* overflowing[] = {"&H10000000000000000", "&H00FFFFFFFFFFFFFFFFF",
                                  "&O2000000000000000000000"};
     for (const char* text : overflowing) {
-        EXPECT_EQ(raised_code([&] { string_value(text); }), OVERFLOW_ERROR) << text;
+        EXPECT_EQ(error_of([&] { string_value(text); }), OVERFLOW_ERROR) << text;
         Reading reading = read_number_text(text);
         EXPECT_TRUE(reading.overflow) << text;
         EXPECT_EQ(reading.value, 0) << text;
@@ -119,15 +112,15 @@ TEST(TextFunctions, MiddleSubstring) {
         EXPECT_EQ(middle_substring(c.text, c.start, c.count), c.expected)
             << c.text << ' ' << c.start << ' ' << c.count;
     }
-    EXPECT_EQ(raised_code([] { middle_substring("ABC", 0, 1); }), ILLEGAL_FUNCTION_CALL);
-    EXPECT_EQ(raised_code([] { middle_substring("ABC", 1, -1); }), ILLEGAL_FUNCTION_CALL);
+    EXPECT_EQ(error_of([] { middle_substring("ABC", 0, 1); }), ILLEGAL_FUNCTION_CALL);
+    EXPECT_EQ(error_of([] { middle_substring("ABC", 1, -1); }), ILLEGAL_FUNCTION_CALL);
 }
 
 TEST(TextFunctions, LeftSubstring) {
     EXPECT_EQ(left_substring("0930|", 2), "09");
     EXPECT_EQ(left_substring("12", 4), "12");
     EXPECT_EQ(left_substring("12", 0), "");
-    EXPECT_EQ(raised_code([] { left_substring("12", -1); }), ILLEGAL_FUNCTION_CALL);
+    EXPECT_EQ(error_of([] { left_substring("12", -1); }), ILLEGAL_FUNCTION_CALL);
 }
 
 TEST(TextFunctions, FindSubstring) {
@@ -156,13 +149,13 @@ TEST(TextFunctions, ConcatenateAndCompare) {
 TEST(TextFunctions, CharacterCodes) {
     EXPECT_EQ(first_char_code("A1"), 65);
     EXPECT_EQ(first_char_code("\xff"), 255);
-    EXPECT_EQ(raised_code([] { first_char_code(""); }), ILLEGAL_FUNCTION_CALL);
+    EXPECT_EQ(error_of([] { first_char_code(""); }), ILLEGAL_FUNCTION_CALL);
 
     EXPECT_EQ(string_from_char_code(65), "A");
     EXPECT_EQ(string_from_char_code(0), std::string(1, '\0'));
     EXPECT_EQ(string_from_char_code(255), "\xff");
-    EXPECT_EQ(raised_code([] { string_from_char_code(256); }), ILLEGAL_FUNCTION_CALL);
-    EXPECT_EQ(raised_code([] { string_from_char_code(-1); }), ILLEGAL_FUNCTION_CALL);
+    EXPECT_EQ(error_of([] { string_from_char_code(256); }), ILLEGAL_FUNCTION_CALL);
+    EXPECT_EQ(error_of([] { string_from_char_code(-1); }), ILLEGAL_FUNCTION_CALL);
 }
 
 TEST(TextFunctions, OverwriteKeepsLength) {
@@ -184,14 +177,14 @@ TEST(TextFunctions, OverwriteKeepsLength) {
         EXPECT_EQ(text, c.expected) << c.text << ' ' << c.start << ' ' << c.count;
     }
     std::string text = "ABC";
-    EXPECT_EQ(raised_code([&] { overwrite_substring(text, 0, 1, "x"); }), ILLEGAL_FUNCTION_CALL);
+    EXPECT_EQ(error_of([&] { overwrite_substring(text, 0, 1, "x"); }), ILLEGAL_FUNCTION_CALL);
     EXPECT_EQ(text, "ABC");
 }
 
 TEST(TextFunctions, StringOfSpaces) {
     EXPECT_EQ(string_of_spaces(50), std::string(50, ' '));
     EXPECT_EQ(string_of_spaces(0), "");
-    EXPECT_EQ(raised_code([] { string_of_spaces(-1); }), ILLEGAL_FUNCTION_CALL);
+    EXPECT_EQ(error_of([] { string_of_spaces(-1); }), ILLEGAL_FUNCTION_CALL);
 }
 
 }  // namespace
