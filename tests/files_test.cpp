@@ -1,6 +1,5 @@
 // Numbered input files: opening and its error causes, the end-of-file test and line input,
 // with the line ends, the byte 26, the buffer's edges and a file that grows while it is read.
-#include "support/error_of.h"
 #include "platform/screen/files.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +12,7 @@
 
 #include "platform/screen/errors.h"
 #include "platform/screen/input_file.h"
+#include "support/error_of.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -1,6 +1,5 @@
 // The settings item reader: files read item by item into texts, 32-bit integers, doubles and
 // singles, with the separators, the number forms, the ranges and the failures.
-#include "support/error_of.h"
 #include "platform/screen/files.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "platform/screen/errors.h"
+#include "support/error_of.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -1,5 +1,4 @@
 // Tests of the layer's text functions and of the numeric reading of texts.
-#include "support/error_of.h"
 #include "platform/screen/text.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +6,7 @@
 #include <cmath>
 
 #include "platform/screen/errors.h"
+#include "support/error_of.h"
 
 namespace screen {
 namespace {
