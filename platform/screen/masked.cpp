@@ -75,28 +75,54 @@ MaskField parse_field(std::string_view mask) {
     return field;
 }
 
+// A mask of up to 16 characters as two words that, with its size, tell it from every other:
+// the first and the last 8 (or 4) characters, overlapping for a short mask. Loaded directly,
+// since a call to memcmp costs more than the rest of the look-up.
+struct MaskKey {
+    uint64_t head;
+    uint64_t tail;
+    size_t size;
+
+    bool operator==(const MaskKey&) const = default;
+};
+constexpr size_t MAX_KEYED_MASK = 16;
+
+MaskKey mask_key(std::string_view mask) {
+    const char* p = mask.data();
+    const size_t n = mask.size();
+    MaskKey key{0, 0, n};
+    if (n >= 8) {
+        std::memcpy(&key.head, p, 8);
+        std::memcpy(&key.tail, p + n - 8, 8);
+    } else if (n >= 4) {
+        uint32_t head, tail;
+        std::memcpy(&head, p, 4);
+        std::memcpy(&tail, p + n - 4, 4);
+        key.head = head;
+        key.tail = tail;
+    } else if (n > 0) {
+        key.head = static_cast<unsigned char>(p[0]) |
+                   static_cast<uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
+                   static_cast<uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16;
+    }
+    return key;
+}
+
 // The programs use a handful of masks, each for every line of a replay: keep the last ones.
 MaskField find_field(std::string_view mask) {
     struct Entry {
-        char text[16];
-        size_t size = SIZE_MAX;
+        MaskKey key{0, 0, SIZE_MAX};
         MaskField field;
     };
     thread_local Entry cache[8];
     thread_local size_t next = 0;
-    if (mask.size() <= sizeof Entry::text) {
-        for (const Entry& entry : cache)
-            if (entry.size == mask.size() && std::memcmp(entry.text, mask.data(), mask.size()) == 0)
-                return entry.field;
-    }
+    if (mask.size() > MAX_KEYED_MASK) return parse_field(mask);
+    const MaskKey key = mask_key(mask);
+    for (const Entry& entry : cache)
+        if (entry.key == key) return entry.field;
     MaskField field = parse_field(mask);  // raises for a mask without a field, never cached
-    if (mask.size() <= sizeof Entry::text) {
-        Entry& entry = cache[next];
-        next = (next + 1) % 8;
-        std::memcpy(entry.text, mask.data(), mask.size());
-        entry.size = mask.size();
-        entry.field = field;
-    }
+    cache[next] = {key, field};
+    next = (next + 1) % 8;
     return field;
 }
 
@@ -115,7 +141,7 @@ std::string assemble(std::string_view mask, const MaskField& field, bool negativ
     const size_t padding = fits ? field.integer_positions - body : 0;
     const size_t length = field.start + (fits ? padding : 1) + body +
                           (field.has_point ? 1 + field.decimals : 0) + (mask.size() - field.end);
-    // Built in one piece: every read-out of every line of a replay comes through here.
+    // Built in one piece.
     std::string out(length, ' ');
     char* p = out.data();
     p = std::copy(mask.begin(), mask.begin() + static_cast<std::ptrdiff_t>(field.start), p);
@@ -164,8 +190,8 @@ BinaryValue split_binary(long double a) {
     int exponent;
     if constexpr (std::numeric_limits<long double>::digits == 64) {
         // The x87 extended format: a 64-bit significand with its leading bit, then a 15-bit
-        // biased exponent. Read directly, which is several times cheaper than frexp and ldexp
-        // on every read-out of a replay.
+        // biased exponent. Read directly, which is several times cheaper than frexp and
+        // ldexp.
         unsigned char bytes[sizeof(long double)];
         std::memcpy(bytes, &a, sizeof bytes);
         uint16_t biased;
@@ -200,7 +226,7 @@ bool round_exactly(BinaryValue b, size_t decimals, Uint128& integer_part, uint64
     Uint128 rest = scaled & ((static_cast<Uint128>(1) << bits) - 1);
     if (rest >= static_cast<Uint128>(1) << (bits - 1)) ++rounded;
     if (rounded <= std::numeric_limits<uint64_t>::max()) {
-        // The usual read-out: a 64-bit division instead of a 128-bit one.
+        // Most values take a 64-bit division instead of a 128-bit one.
         auto small = static_cast<uint64_t>(rounded);
         integer_part = small / POWERS_OF_TEN[decimals];
         fraction = small % POWERS_OF_TEN[decimals];
@@ -239,91 +265,88 @@ std::string library_digits(long double a, BinaryValue b, size_t decimals) {
     return digits;
 }
 
-// Digits of the fast path, two at a time.
+// Digits of the quick way, two at a time.
 constexpr char DIGIT_PAIRS[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Writes the decimal digits of v so that they end before p; returns their start.
-char* write_integer(char* p, uint64_t v) {
-    while (v >= 100) {
-        p -= 2;
-        std::memcpy(p, DIGIT_PAIRS + 2 * (v % 100), 2);
-        v /= 100;
-    }
-    if (v >= 10) {
-        p -= 2;
-        std::memcpy(p, DIGIT_PAIRS + 2 * v, 2);
-    } else {
-        *--p = static_cast<char>('0' + v);
-    }
-    return p;
+// The number of decimal digits of v, 1 for 0. bit_width x 1233 / 4096 is floor(log10 2^bits)
+// for every width up to 64, which leaves only one power of ten to compare with.
+size_t digit_count(uint64_t v) {
+    v |= 1;  // changes no count, since no power of ten is odd but 1
+    const auto t = static_cast<size_t>((std::bit_width(v) * 1233) >> 12);
+    return t + (v >= POWERS_OF_TEN[t] ? 1 : 0);
 }
 
-// Writes exactly `count` digits of v, with leading zeros, so that they end before p.
-char* write_fixed(char* p, uint64_t v, size_t count) {
+// Writes exactly `count` digits of v, with leading zeros, so that they end before p. The
+// digits go straight to the result: a copy from a buffer of single-byte stores would stall on
+// the wide load that copies them.
+void write_digits(char* p, uint64_t v, size_t count) {
     for (; count >= 2; count -= 2) {
         p -= 2;
         std::memcpy(p, DIGIT_PAIRS + 2 * (v % 100), 2);
         v /= 100;
     }
-    if (count != 0) *--p = static_cast<char>('0' + v % 10);
-    return p;
+    if (count != 0) p[-1] = static_cast<char>('0' + v % 10);
+}
+
+// Writes the sign, the integer digits, the point and the decimals from p on.
+void write_number(char* p, const MaskField& field, bool negative, uint64_t integer,
+                  size_t integer_digits, uint64_t fraction) {
+    if (negative) *p++ = '-';
+    p += integer_digits;
+    write_digits(p, integer, integer_digits);
+    if (field.has_point) {
+        *p++ = '.';
+        write_digits(p + field.decimals, fraction, field.decimals);
+    }
 }
 
 // The mask's text with a rounded number in its field: `integer` before the point and
-// `fraction` (below 10^decimals) after it. The same text as assemble() gives, built without
-// a string of digits in between.
+// `fraction` (below 10^decimals) after it. The same text as assemble() gives, written in
+// place.
 std::string place_rounded(std::string_view mask, const MaskField& field, bool negative,
                           uint64_t integer, uint64_t fraction) {
-    // Sign, digits, point and decimals, built backwards; the longest is a sign, 20 digits, the
-    // point and MAX_EXACT_DECIMALS.
-    char number[2 + 20 + MAX_EXACT_DECIMALS];
-    char* const end = number + sizeof number;
-    char* p = end;
-    if (field.has_point) {
-        p = write_fixed(p, fraction, field.decimals);
-        *--p = '.';
-    }
-    char* const point = p;
-    if (integer != 0) {
-        p = write_integer(p, integer);
-    } else if (!field.has_point || (negative ? 2u : 1u) <= field.integer_positions) {
-        // Before a point the "0" of a number below 1 gives way to the sign when space is
-        // short.
-        *--p = '0';
-    }
-    if (negative) *--p = '-';
-    const auto body = static_cast<size_t>(point - p);
-    const auto number_size = static_cast<size_t>(end - p);
+    size_t integer_digits = digit_count(integer);
+    // Before a point the "0" of a number below 1 gives way to the sign when space is short.
+    if (integer == 0 && field.has_point && 1 + (negative ? 1 : 0) > field.integer_positions)
+        integer_digits = 0;
+    const size_t body = (negative ? 1 : 0) + integer_digits;
+    const size_t after_body = field.has_point ? 1 + field.decimals : 0;
 
     if (body <= field.integer_positions) {
         // The usual read-out keeps the mask's length: only the field's characters change.
-        std::string out(mask);
-        char* field_at = out.data() + field.start;
-        const size_t padding = field.integer_positions - body;
-        std::memset(field_at, ' ', padding);
-        std::memcpy(field_at + padding, p, number_size);
+        std::string out(mask.data(), mask.size());
+        char* p = out.data() + field.start;
+        for (size_t i = body; i < field.integer_positions; ++i) *p++ = ' ';
+        write_number(p, field, negative, integer, integer_digits, fraction);
         return out;
     }
     const size_t tail = mask.size() - field.end;
-    std::string out(field.start + 1 + number_size + tail, '%');
-    char* o = out.data();
-    if (field.start != 0) std::memcpy(o, mask.data(), field.start);
-    o += field.start + 1;  // past the "%"
-    std::memcpy(o, p, number_size);
-    if (tail != 0) std::memcpy(o + number_size, mask.data() + field.end, tail);
+    std::string out(field.start + 1 + body + after_body + tail, '%');
+    char* p = out.data();
+    std::copy(mask.begin(), mask.begin() + static_cast<std::ptrdiff_t>(field.start), p);
+    std::copy(mask.begin() + static_cast<std::ptrdiff_t>(field.end), mask.end(),
+              p + field.start + 1 + body + after_body);
+    write_number(p + field.start + 1, field, negative, integer, integer_digits, fraction);
     return out;
 }
 
-// Rounds significand x 2^(exponent - 63), the significand with its top bit set, to `decimals`
-// places, half away from zero, for exponents -64 to 63 and up to MAX_EXACT_DECIMALS: the
-// read-outs of a replay. One 64 x 64-bit product and no division: the bits below the point,
-// times 10^decimals, give the decimals in the high word and what is left over in the low one.
-void round_normal(uint64_t significand, int exponent, size_t decimals, uint64_t& integer,
-                  uint64_t& fraction) {
-    const uint64_t scale = POWERS_OF_TEN[decimals];
+// The exponents and decimals that format_binary() takes: every read-out of a replay, which
+// the general rounding above would format more slowly.
+bool fits_binary(int exponent, size_t decimals) {
+    return exponent >= -64 && exponent <= 63 && decimals <= MAX_EXACT_DECIMALS;
+}
+
+// The masked text of significand x 2^(exponent - 63), rounded to the field's decimals half
+// away from zero. One 64 x 64-bit product and no division: the bits below the point, times
+// 10^decimals, give the decimals in the high word and what is left over in the low one.
+std::string format_binary(std::string_view mask, const MaskField& field, bool negative,
+                          uint64_t significand, int exponent) {
+    const uint64_t scale = POWERS_OF_TEN[field.decimals];
+    uint64_t integer;
+    uint64_t fraction;
     bool round_up;
     if (exponent >= 0) {
         // The integer part fits 64 bits; `below` is the rest as a fraction of 2^64.
@@ -344,10 +367,7 @@ void round_normal(uint64_t significand, int exponent, size_t decimals, uint64_t&
         fraction = 0;
         ++integer;  // at most 2^63 here, since a 63-bit integer part leaves no fraction bits
     }
-}
-
-bool fits_round_normal(int exponent, size_t decimals) {
-    return exponent >= -64 && exponent <= 63 && decimals <= MAX_EXACT_DECIMALS;
+    return place_rounded(mask, field, negative, integer, fraction);
 }
 
 // Every finite value: exact rounding in 128 bits where it reaches, the C library beyond.
@@ -387,27 +407,24 @@ std::string print_using_integer(std::string_view mask, int64_t value) {
     const bool negative = value < 0;
     const uint64_t magnitude =
         negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    if (field.decimals <= MAX_EXACT_DECIMALS) return place_rounded(mask, field, negative, magnitude, 0);
+    if (field.decimals <= MAX_EXACT_DECIMALS)
+        return place_rounded(mask, field, negative, magnitude, 0);
     char buffer[40];
     return assemble(mask, field, negative, decimal_digits(magnitude, buffer), {});
 }
 
 std::string print_using_single(std::string_view mask, float value) {
     const MaskField field = find_field(mask);
-    // A normal single read from its bits: a 24-bit significand and an 8-bit biased exponent.
+    // Read from its bits, which is cheaper than going through the extended format: a 23-bit
+    // significand without its leading bit, the 8-bit biased exponent and the sign.
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    const int biased = static_cast<int>((bits >> 23) & 0xFF);
-    if (biased != 0 && biased != 0xFF) {
-        const int exponent = biased - 127;
-        if (fits_round_normal(exponent, field.decimals)) {
-            const uint64_t significand = ((bits & 0x7FFFFFu) | 0x800000u) * (uint64_t{1} << 40);
-            uint64_t integer, fraction;
-            round_normal(significand, exponent, field.decimals, integer, fraction);
-            return place_rounded(mask, field, (bits >> 31) != 0, integer, fraction);
-        }
-    } else if ((bits & 0x7FFFFFFFu) == 0 && field.decimals <= MAX_EXACT_DECIMALS) {
-        return place_rounded(mask, field, false, 0, 0);  // -0 has no sign to show
+    const auto biased = static_cast<int>((bits >> 23) & 0xFF);
+    if ((bits & 0x7FFFFFFFu) == 0) {
+        if (field.decimals <= MAX_EXACT_DECIMALS) return format_binary(mask, field, false, 0, 0);
+    } else if (biased != 0 && biased != 0xFF && fits_binary(biased - 127, field.decimals)) {
+        const uint64_t significand = static_cast<uint64_t>((bits & 0x7FFFFFu) | 0x800000u) << 40;
+        return format_binary(mask, field, (bits >> 31) != 0, significand, biased - 127);
     }
     return format_any(mask, field, static_cast<long double>(value));
 }
@@ -416,24 +433,22 @@ std::string print_using_extended(std::string_view mask, long double value) {
     const MaskField field = find_field(mask);
     if constexpr (std::numeric_limits<long double>::digits == 64) {
         // The x87 extended format: a 64-bit significand with its leading bit, then the sign
-        // and a 15-bit biased exponent. Only normal numbers take the fast path; zero, the
-        // denormals and the encodings no arithmetic makes go the general way.
-        unsigned char bytes[sizeof(long double)];
+        // and a 15-bit biased exponent. Zero and the normal numbers take the quick way; the
+        // denormals and the encodings that no arithmetic makes go the general one.
+        unsigned char bytes[10];
         std::memcpy(bytes, &value, sizeof bytes);
         uint64_t significand;
         uint16_t sign_exponent;
         std::memcpy(&significand, bytes, 8);
         std::memcpy(&sign_exponent, bytes + 8, 2);
         const int biased = sign_exponent & 0x7FFF;
-        if (biased != 0 && biased != 0x7FFF && (significand >> 63) != 0) {
-            const int exponent = biased - 16383;
-            if (fits_round_normal(exponent, field.decimals)) {
-                uint64_t integer, fraction;
-                round_normal(significand, exponent, field.decimals, integer, fraction);
-                return place_rounded(mask, field, (sign_exponent >> 15) != 0, integer, fraction);
-            }
-        } else if (biased == 0 && significand == 0 && field.decimals <= MAX_EXACT_DECIMALS) {
-            return place_rounded(mask, field, false, 0, 0);  // -0 has no sign to show
+        if (biased == 0 && significand == 0) {
+            if (field.decimals <= MAX_EXACT_DECIMALS)
+                return format_binary(mask, field, false, 0, 0);  // -0 has no sign to show
+        } else if (biased != 0 && biased != 0x7FFF && (significand >> 63) != 0 &&
+                   fits_binary(biased - 16383, field.decimals)) {
+            return format_binary(mask, field, (sign_exponent >> 15) != 0, significand,
+                                 biased - 16383);
         }
     }
     return format_any(mask, field, value);
