@@ -86,11 +86,17 @@ void print_hour_row(screen::Runtime& runtime) {
     print_item(runtime, 20, 4, HOUR_ROW);
 }
 
+// The blanks that clear the panel's raw and hex rows, made once rather than twice a line.
+const std::string& panel_blanks() {
+    static const std::string blanks = screen::string_of_spaces(PANEL_CLEAR_WIDTH);
+    return blanks;
+}
+
 void show_raw_line(screen::Runtime& runtime, std::string_view frame_line) {
     screen::Surface& s = runtime.surface;
     print_item(runtime, 28, PANEL_COLUMN, "Latest frame:");
     s.set_color(PANEL_TEXT_COLOUR);
-    print_item(runtime, 29, PANEL_COLUMN, screen::string_of_spaces(PANEL_CLEAR_WIDTH));
+    print_item(runtime, 29, PANEL_COLUMN, panel_blanks());
     print_item(runtime, 29, PANEL_COLUMN, "Raw ");
     print_next_item(runtime, frame_line);
     s.set_color(LABEL_COLOUR);
@@ -98,7 +104,7 @@ void show_raw_line(screen::Runtime& runtime, std::string_view frame_line) {
 
 void show_hex_line(screen::Runtime& runtime, std::string_view frame_line) {
     runtime.surface.set_color(PANEL_TEXT_COLOUR);
-    print_item(runtime, 30, PANEL_COLUMN, screen::string_of_spaces(PANEL_CLEAR_WIDTH));
+    print_item(runtime, 30, PANEL_COLUMN, panel_blanks());
     print_item(runtime, 30, PANEL_COLUMN, "Hex ");
     print_next_item(runtime, frame_line);
 }
