@@ -228,8 +228,6 @@ void Surface::new_row() {
     column_ = 1;
 }
 
-void Surface::put_glyph(uint8_t code) { put_run(&code, 1); }
-
 // Characters at the cursor, all within the rest of its row.
 void Surface::put_run(const uint8_t* codes, int count) {
     const int row = row_ - 1, first = column_ - 1;
@@ -250,7 +248,7 @@ void Surface::put_run(const uint8_t* codes, int count) {
 
 void Surface::put_char(uint8_t code) {
     if (column_ > TEXT_COLUMNS) new_row();
-    put_glyph(code);
+    put_run(&code, 1);
 }
 
 namespace {

@@ -93,7 +93,6 @@ private:
     void print_locked(std::string_view text);
     void new_row();
     void scroll();
-    void put_glyph(uint8_t code);
     void put_char(uint8_t code);
     void plot(int64_t x, int64_t y, uint8_t attribute) {
         if (x >= 0 && x < SCREEN_WIDTH && y >= 0 && y < SCREEN_HEIGHT)
