@@ -56,19 +56,29 @@ bool time_digits_pass(std::string_view line) {
     return true;
 }
 
-long double field_reading(std::string_view line, const KindLayout& layout, int field) {
+int32_t hex_field_value(std::string_view line, const KindLayout& layout, int field) {
     const Columns& at = layout.fields[field];
-    std::string_view text = columns_of(line, at.first, at.width);
-    if (layout.decimal) return screen::string_value(text);
     // The reading of "&H" and the text: the hexadecimal digits from the first character up to
-    // the first that is none. Three digits cannot overflow.
-    long double value = 0;
-    for (char c : text) {
+    // the first that is none. Three digits cannot overflow, and the whole number needs no
+    // rounding, so it is formed as an integer.
+    int32_t value = 0;
+    for (char c : columns_of(line, at.first, at.width)) {
         int digit = hex_digit(c);
         if (digit < 0) break;
         value = value * 16 + digit;
     }
     return value;
+}
+
+long double field_reading(std::string_view line, const KindLayout& layout, int field) {
+    if (!layout.decimal) return hex_field_value(line, layout, field);
+    const Columns& at = layout.fields[field];
+    return screen::string_value(columns_of(line, at.first, at.width));
+}
+
+int32_t field_value_32(std::string_view line, const KindLayout& layout, int field) {
+    if (!layout.decimal) return hex_field_value(line, layout, field);
+    return to_int32(field_reading(line, layout, field));
 }
 
 void unshift_frame(screen::Runtime& runtime, std::string& line, int code_step) {

@@ -48,6 +48,10 @@ bool time_digits_pass(std::string_view line);
 // The numeric reading of one field: "&H" and the field's text for the hexadecimal kinds, the
 // text itself for SpacedDecimal. A field beyond the end of the line reads 0.
 long double field_reading(std::string_view line, const KindLayout& layout, int field);
+// A hexadecimal kind's field as the whole number it always is (0 to 4095).
+int32_t hex_field_value(std::string_view line, const KindLayout& layout, int field);
+// The field's reading by the 32-bit rule below.
+int32_t field_value_32(std::string_view line, const KindLayout& layout, int field);
 
 // Rewrites columns 6 to 29 in place: a code above 111 becomes the character 64 codes lower.
 // Each missing column fails its own step (`code_step`) with error 5.

@@ -50,6 +50,8 @@ constexpr AxisLabel AXIS_LABELS[] = {
 int32_t calibrate_channel(int32_t raw, int32_t channel_offset, double channel_scale) {
     int32_t sum = static_cast<int32_t>(static_cast<uint32_t>(raw) +
                                        static_cast<uint32_t>(channel_offset));
+    // A scale of 1, the usual one, gives the whole sum itself; no rounding is needed.
+    if (channel_scale == 1.0) return sum;
     return common::to_int32(static_cast<long double>(sum) * channel_scale);
 }
 
@@ -157,9 +159,7 @@ void Plotter::decode_frame() {
 void Plotter::read_fields(int kind) {
     if (kind != common::PACKED_HEX) common::unshift_frame(rt_, frame_line, UNSHIFT_CODE_STEP);
     const common::KindLayout& layout = common::kind_layout(kind);
-    auto reading = [&](int field) {
-        return common::to_int32(common::field_reading(frame_line, layout, field));
-    };
+    auto reading = [&](int field) { return common::field_value_32(frame_line, layout, field); };
     frame.seq = reading(common::SEQ);
     frame.dev_sw = reading(common::DEV_SW);
     for (int n = 0; n < 6; ++n) {

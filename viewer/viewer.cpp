@@ -144,6 +144,7 @@ void Viewer::read_fields(int kind) {
     if (kind != common::PACKED_HEX) common::unshift_frame(rt_, frame_line, UNSHIFT_CODE_STEP);
     const common::KindLayout& layout = common::kind_layout(kind);
     auto reading = [&](int field) {
+        if (!layout.decimal) return static_cast<float>(common::hex_field_value(frame_line, layout, field));
         return to_single(common::field_reading(frame_line, layout, field));
     };
     frame.seq = reading(common::SEQ);
