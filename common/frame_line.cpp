@@ -101,9 +101,18 @@ void unshift_frame(screen::Runtime& runtime, std::string& line, int code_step) {
     }
 }
 
+namespace {
+// The reading of a time text: two digits, as nearly every line has them, or the general rule.
+long double time_part(std::string_view text) {
+    if (text.size() == 2 && text[0] >= '0' && text[0] <= '9' && text[1] >= '0' && text[1] <= '9')
+        return (text[0] - '0') * 10 + (text[1] - '0');
+    return screen::string_value(text);
+}
+}  // namespace
+
 long double time_offset(std::string_view line) {
-    long double hours = screen::string_value(columns_of(line, 1, 2));
-    long double minutes = screen::string_value(columns_of(line, 3, 2));
+    long double hours = time_part(columns_of(line, 1, 2));
+    long double minutes = time_part(columns_of(line, 3, 2));
     return (hours * 60 + minutes) / 2.5L;
 }
 
