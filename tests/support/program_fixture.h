@@ -54,6 +54,24 @@ inline ErrorReport parse_error_report(const screen::HeadlessBackend::Message& me
     return report;
 }
 
+// Every message shown so far, as error reports.
+inline std::vector<ErrorReport> error_reports(const screen::HeadlessBackend& backend) {
+    std::vector<ErrorReport> all;
+    for (const auto& message : backend.messages) all.push_back(parse_error_report(message));
+    return all;
+}
+
+// Runs `body`; the exit code when the program ended inside it, nothing when it returned.
+template <typename Body>
+std::optional<int> ends_with(Body&& body) {
+    try {
+        body();
+    } catch (const screen::ProgramEnded& ended) {
+        return ended.exit_code;
+    }
+    return std::nullopt;
+}
+
 class ProgramFixture : public ::testing::Test {
 protected:
     // Each test case runs as its own process under ctest, so changing the working directory
@@ -85,22 +103,10 @@ protected:
         return text;
     }
 
-    // Every message shown so far, as error reports.
-    std::vector<ErrorReport> reports() const {
-        std::vector<ErrorReport> all;
-        for (const auto& message : backend.messages) all.push_back(parse_error_report(message));
-        return all;
-    }
-
-    // Runs `body`; the exit code when the program ended inside it, nothing when it returned.
+    std::vector<ErrorReport> reports() const { return error_reports(backend); }
     template <typename Body>
     static std::optional<int> ends_with(Body&& body) {
-        try {
-            body();
-        } catch (const screen::ProgramEnded& ended) {
-            return ended.exit_code;
-        }
-        return std::nullopt;
+        return testing_support::ends_with(std::forward<Body>(body));
     }
 
     void type_key(std::string key) { runtime.keyboard.push(std::move(key)); }

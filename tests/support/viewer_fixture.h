@@ -85,20 +85,10 @@ protected:
         viewer().process_line();
     }
 
-    std::vector<ErrorReport> reports() const {
-        std::vector<ErrorReport> all;
-        for (const auto& message : backend.messages) all.push_back(parse_error_report(message));
-        return all;
-    }
-
+    std::vector<ErrorReport> reports() const { return error_reports(backend); }
     template <typename Body>
     static std::optional<int> ends_with(Body&& body) {
-        try {
-            body();
-        } catch (const screen::ProgramEnded& ended) {
-            return ended.exit_code;
-        }
-        return std::nullopt;
+        return testing_support::ends_with(std::forward<Body>(body));
     }
 
     std::string text_at(int row, int column, int length) const {
