@@ -129,18 +129,24 @@ focus_and_type() {
     xdotool key --delay 30 "$@"
 }
 
-# expect_exit SECONDS CODE WHAT: the demo ends within SECONDS with exit code CODE.
-expect_exit() {
+# expect_pid_exit PID NAME SECONDS CODE WHAT: the process ends within SECONDS with exit code
+# CODE; NAME says what it is in the failure message.
+expect_pid_exit() {
     local tries code
-    for ((tries = 0; tries < $1 * 20; tries++)); do
-        kill -0 "$DEMO_PID" 2>/dev/null || break
+    for ((tries = 0; tries < $3 * 20; tries++)); do
+        kill -0 "$1" 2>/dev/null || break
         sleep 0.05
     done
-    kill -0 "$DEMO_PID" 2>/dev/null && fail "$3: the demo still runs after $1 s"
-    wait "$DEMO_PID"
+    kill -0 "$1" 2>/dev/null && fail "$5: the $2 still runs after $3 s"
+    wait "$1"
     code=$?
+    [[ $code == "$4" ]] || fail "$5: the $2 ended with code $code, expected $4"
+}
+
+# expect_exit SECONDS CODE WHAT: the demo ends within SECONDS with exit code CODE.
+expect_exit() {
+    expect_pid_exit "$DEMO_PID" demo "$@"
     DEMO_PID=
-    [[ $code == "$2" ]] || fail "$3: the demo ended with code $code, expected $2"
 }
 
 expect_running() {

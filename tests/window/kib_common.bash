@@ -220,16 +220,8 @@ expect_texts() {
 
 # expect_program_exit SECONDS CODE WHAT: the program ends within SECONDS with exit code CODE.
 expect_program_exit() {
-    local tries code
-    for ((tries = 0; tries < $1 * 20; tries++)); do
-        kill -0 "$PROGRAM_PID" 2>/dev/null || break
-        sleep 0.05
-    done
-    kill -0 "$PROGRAM_PID" 2>/dev/null && fail "$3: the program still runs after $1 s"
-    wait "$PROGRAM_PID"
-    code=$?
+    expect_pid_exit "$PROGRAM_PID" program "$@"
     PROGRAM_PID=
-    [[ $code == "$2" ]] || fail "$3: the program ended with code $code, expected $2"
 }
 
 expect_program_running() {
