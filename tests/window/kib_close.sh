@@ -35,20 +35,21 @@ log_position() {
     done
 }
 
-# close_during_replay WHAT TITLE_REGEX: waits until the program reads its frames.log, lets the
-# replay run half a second, checks it is still under way and closes the window.
+# replay_started LOG: the program has its FrameLog open and has read into it.
+replay_started() {
+    expect_program_running "before the replay"
+    position=$(log_position "$1")
+    [[ -n $position ]] && ((position > 0))
+}
+
+# close_during_replay WHAT TITLE_REGEX: waits until the program reads its frames.log, checks
+# the replay is still under way and closes the window.
 close_during_replay() {
-    local log=$PROGRAM_DIR/frames.log size position tries window
+    local log=$PROGRAM_DIR/frames.log size position window
     window=$(wait_for_window "$2") || fail "$1: no visible window whose title matches '$2'"
     size=$(stat -c %s "$log")
-    for ((tries = 0; tries < 200; tries++)); do
-        position=$(log_position "$log")
-        [[ -n $position ]] && break
-        expect_program_running "$1, before the replay"
-        sleep 0.05
-    done
-    [[ -n $position ]] || fail "$1: the program did not open its FrameLog within 10 s"
-    sleep 0.5
+    poll "$WAIT_SECONDS" replay_started "$log" ||
+        fail "$1: the program did not read its FrameLog within $WAIT_SECONDS s"
     position=$(log_position "$log")
     [[ -n $position ]] && ((position < size)) ||
         fail "$1: the replay was over before the close (FrameLog at ${position:-closed} of $size)"
@@ -67,29 +68,31 @@ error_53_message() {
 }
 
 # expect_no_dialog WHAT: no window of the message outlives the program.
-expect_no_dialog() {
-    local tries
-    for ((tries = 0; tries < 10; tries++)); do
-        [[ -z $(xdotool search --name "Unhandled Error" 2>/dev/null) ]] && return 0
-        sleep 0.05
-    done
-    fail "$1: the message's window outlived the program"
-}
+expect_no_dialog() { expect_no_window "Unhandled Error" "$1"; }
 
 close_in_startup_wait() {
-    local small=$WORK/small.log
+    local small=$WORK/small.log window attempt
     printf '%s\r\n' '0930|01A021800400C00FFF1234AB|' >"$small"
-    kibplot_folder "$small"
-    start_marked_program "$WORK"
-    local window
-    window=$(wait_for_window "$KIBPLOT_TITLE") || fail "no visible Kibplot window"
-    # The menu bar comes after the wait and makes the window 20 pixels higher.
-    window_geometry "$window"
-    [[ $WIN_W == 640 && $WIN_H == 480 ]] ||
-        fail "the start-up wait was over before the close: the window is ${WIN_W}x$WIN_H"
-    close_program_window "$window"
-    expect_ended 1 0 "closing Kibplot in its start-up wait"
-    echo "ok: closing Kibplot in its start-up wait: ended after $ENDED_MS ms"
+    # The wait is 1 s from the window's start; a busy machine may take longer than that to find
+    # the window, and then the try proves nothing and is made again.
+    for ((attempt = 1; attempt <= 5; attempt++)); do
+        kibplot_folder "$small"
+        start_marked_program "$WORK"
+        window=$(wait_for_window "$KIBPLOT_TITLE") || fail "no visible Kibplot window"
+        # The menu bar comes after the wait and makes the window 20 pixels higher.
+        window_geometry "$window"
+        if [[ $WIN_W == 640 && $WIN_H == 480 ]]; then
+            close_program_window "$window"
+            expect_ended 1 0 "closing Kibplot in its start-up wait"
+            echo "ok: closing Kibplot in its start-up wait: ended after $ENDED_MS ms"
+            return
+        fi
+        echo "the start-up wait was over before the window was found; again"
+        kill "$PROGRAM_PID"
+        wait "$PROGRAM_PID" 2>/dev/null
+        PROGRAM_PID=
+    done
+    fail "the start-up wait was over before the close in all of 5 tries"
 }
 
 close_kibplot_in_replay() {
@@ -117,13 +120,11 @@ close_during_message() {
 
 answer_no() {
     error_53_message
-    xdotool windowfocus --sync "$DIALOG" 2>/dev/null || xdotool windowfocus "$DIALOG"
     before_ending
-    xdotool key n
+    focus_and_type "$DIALOG" n
     expect_ended 1 0 "No in a message"
     expect_no_dialog "No in a message"
-    [[ -z $(xdotool search --name "$KIBPLOT_TITLE" 2>/dev/null) ]] ||
-        fail "No in a message: Kibplot's window outlived the program"
+    expect_no_window "$KIBPLOT_TITLE" "No in a message"
     echo "ok: No in a message: ended after $ENDED_MS ms"
 }
 
