@@ -134,6 +134,7 @@ inline bool run_surface_call(ByteSource& bytes, screen::Surface& deferred,
 inline size_t differing_pixels(const screen::Surface& a, const screen::Surface& b) {
     const screen::Pixels& pa = a.pixels();
     const screen::Pixels& pb = b.pixels();
+    if (pa == pb) return 0;
     size_t differing = 0;
     for (size_t i = 0; i < pa.size(); ++i) differing += pa[i] != pb[i];
     return differing;
