@@ -12,7 +12,9 @@
 namespace {
 
 // A key without a character code: code 0, then the PC scan code.
-std::string scan_code(int code) { return std::string{'\0', static_cast<char>(code)}; }
+std::string scan_code(int code) {
+    return std::string{'\0', static_cast<char>(code)};
+}
 
 TEST(WindowKeys, SpecialKeysTakeTheirPcScanCodes) {
     struct Case {
@@ -21,17 +23,17 @@ TEST(WindowKeys, SpecialKeysTakeTheirPcScanCodes) {
         int scan_code;
     };
     const Case cases[] = {
-        {"F1", GLUT_KEY_F1, 59},          {"F2", GLUT_KEY_F2, 60},
-        {"F3", GLUT_KEY_F3, 61},          {"F4", GLUT_KEY_F4, 62},
-        {"F5", GLUT_KEY_F5, 63},          {"F6", GLUT_KEY_F6, 64},
-        {"F7", GLUT_KEY_F7, 65},          {"F8", GLUT_KEY_F8, 66},
-        {"F9", GLUT_KEY_F9, 67},          {"F10", GLUT_KEY_F10, 68},
-        {"F11", GLUT_KEY_F11, 133},       {"F12", GLUT_KEY_F12, 134},
-        {"Home", GLUT_KEY_HOME, 71},      {"Up", GLUT_KEY_UP, 72},
+        {"F1", GLUT_KEY_F1, 59},           {"F2", GLUT_KEY_F2, 60},
+        {"F3", GLUT_KEY_F3, 61},           {"F4", GLUT_KEY_F4, 62},
+        {"F5", GLUT_KEY_F5, 63},           {"F6", GLUT_KEY_F6, 64},
+        {"F7", GLUT_KEY_F7, 65},           {"F8", GLUT_KEY_F8, 66},
+        {"F9", GLUT_KEY_F9, 67},           {"F10", GLUT_KEY_F10, 68},
+        {"F11", GLUT_KEY_F11, 133},        {"F12", GLUT_KEY_F12, 134},
+        {"Home", GLUT_KEY_HOME, 71},       {"Up", GLUT_KEY_UP, 72},
         {"Page Up", GLUT_KEY_PAGE_UP, 73}, {"Left", GLUT_KEY_LEFT, 75},
-        {"Right", GLUT_KEY_RIGHT, 77},    {"End", GLUT_KEY_END, 79},
-        {"Down", GLUT_KEY_DOWN, 80},      {"Page Down", GLUT_KEY_PAGE_DOWN, 81},
-        {"Insert", GLUT_KEY_INSERT, 82},  {"keypad Delete", GLUT_KEY_DELETE, 83},
+        {"Right", GLUT_KEY_RIGHT, 77},     {"End", GLUT_KEY_END, 79},
+        {"Down", GLUT_KEY_DOWN, 80},       {"Page Down", GLUT_KEY_PAGE_DOWN, 81},
+        {"Insert", GLUT_KEY_INSERT, 82},   {"keypad Delete", GLUT_KEY_DELETE, 83},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -63,8 +65,9 @@ TEST(MessageDialogKeys, YesNoAnswersYNAndEnterOnly) {
         std::optional<bool> answer;
     };
     const Case cases[] = {
-        {13, true}, {'y', true}, {'Y', true}, {'n', false}, {'N', false},
-        {27, std::nullopt}, {' ', std::nullopt}, {'o', std::nullopt}, {10, std::nullopt},
+        {13, true},          {'y', true},         {'Y', true},
+        {'n', false},        {'N', false},        {27, std::nullopt},
+        {' ', std::nullopt}, {'o', std::nullopt}, {10, std::nullopt},
     };
     const window::MessageDialog dialog(screen::MessageKind::YES_NO,
                                        "Line:265\nInput past end of file\nContinue?");
