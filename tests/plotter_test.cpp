@@ -255,6 +255,54 @@ INSTANTIATE_TEST_SUITE_P(
                   {2048, 0, 0, 0, 0, 0}, 228}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Unshifting touches columns 6 to 29 only, and only codes above 111.
+struct UnshiftCase {
+    const char* name;
+    std::string line;
+    std::string hex_text;  // the line after unshifting, as the panel shows it after "Hex "
+    int missing_columns;   // error 5 reports at step 452
+    int seq;
+    std::array<int, 6> channels;
+    int complete;
+};
+
+class UnshiftTest : public PlotterTest, public ::testing::WithParamInterface<UnshiftCase> {};
+
+TEST_P(UnshiftTest, TouchesColumns6To29AndCodesAbove111Only) {
+    const UnshiftCase& c = GetParam();
+    run_first_pass({c.line});
+    EXPECT_EQ(reports(), std::vector<ErrorReport>(c.missing_columns, ErrorReport{5, 452, {}}));
+    EXPECT_EQ(plotter.frame_line, c.hex_text);
+    EXPECT_EQ(text_at(30, 10, 4 + int(c.hex_text.size())), "Hex " + c.hex_text);
+    EXPECT_EQ(plotter.frame.seq, c.seq);
+    expect_channels(c.channels);
+    EXPECT_EQ(plotter.frame.frame_complete, c.complete);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, UnshiftTest,
+    ::testing::Values(
+        // Channels 4 and 5 of SpacedHex lie from column 30 on: letters there are read as they
+        // stand, and a hexadecimal field that begins with one reads 0.
+        UnshiftCase{"SpacedHexFromColumn30", "0930z01A 021 800 400 C00 FFF qrs tAB z",
+                    "0930z01A 021 800 400 C00 FFF qrs tAB z", 0, 26,
+                    {2048, 1024, 3072, 4095, 0, 0}, 1},
+        // A letter in the blank at column 30 and channel 3 of SpacedDecimal (31 to 34) stay.
+        UnshiftCase{"SpacedDecimalFromColumn30", "0930<0026 0033 2048 1024 3072pqrst 0291 1195>",
+                    "0930<0026 0033 2048 1024 3072pqrst 0291 1195>", 0, 26,
+                    {2048, 1024, 3072, 0, 291, 1195}, 1},
+        // Column 29 is the last one unshifted; what follows the end marker stays.
+        UnshiftCase{"ShiftedHexColumn29AndBeyond", "0930.pqAprqxpptppCppFFFqrstAy.wxyz",
+                    "0930.01A021800400C00FFF1234A9.wxyz", 0, 26,
+                    {2048, 1024, 3072, 4095, 291, 0x4A9}, 1},
+        // "o" (code 111) stays, in a line with every column and in one that lacks some.
+        UnshiftCase{"CodeOf111InALongLine", "0930.pooprqxpptppCppFFFqrsoAB.",
+                    "0930.0oo021800400C00FFF123oAB.", 0, 0,
+                    {2048, 1024, 3072, 4095, 291, 0}, 1},
+        UnshiftCase{"CodeOf111InAShortLine", "0930.pqAprqxpptppCpo",
+                    "0930.01A021800400C0o", 9, 26, {2048, 1024, 192, 0, 0, 0}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PlotterTest, PackedHexIsNeverUnshifted) {
     // Fields written with the letters p to y read only what stands ahead of the first one.
     run_first_pass({"0930|1p2p21800400C00FFF1234AB|"});

@@ -2,6 +2,8 @@
 // arguments, a failed open, the byte 26, the reload period and Esc.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,53 @@ TEST_F(ViewerRoutineTest, FirstPassReloadsAtOnceThenEveryHundredth) {
     EXPECT_EQ(viewer().reload_counter, 0);
     EXPECT_EQ(raw_line(30), second);
     EXPECT_NEAR(backend.clock, 101 * 0.1, 1e-4);  // one pass delay of 0.1 s each
+}
+
+TEST_F(ViewerRoutineTest, ALogCutShortBetweenTheEndTestAndTheReadGivesAnEmptyLineAndGoesOn) {
+    const std::string first = packed_hex_line("0100", 1, 0x21, {1536, 1536, 1536, 1536, 1536, 1536});
+    const std::string cut = packed_hex_line("0200", 2, 0x21, {1, 2, 3, 4, 5, 6});  // never read
+    const std::string third = packed_hex_line("1200", 3, 0, {1536, 1536, 1536, 1536, 1536, 1536});
+    write_file("log.txt", first + "\r\n");
+    auto append = [&](const std::string& line) {
+        std::ofstream(dir.path() / "log.txt", std::ios::binary | std::ios::app) << line << "\r\n";
+    };
+    struct AfterCut {
+        bool seen = false;
+        std::string frame_line, raw_row;
+        viewer::RawFrame frame;
+        std::vector<ErrorReport> reports;
+    } after;
+    int end_tests = 0, reads = 0;
+    viewer().start_up();
+    runtime().before_step = [&](int step) {
+        if (step == 150 && ++end_tests == 2) append(cut);  // the end test sees a second line
+        if (step == 150 && end_tests == 3) {
+            after = {true, viewer().frame_line, text_at(29, 10, 50), viewer().frame, reports()};
+            append(third);
+        }
+        // The writer cuts the file back to the first line between the end test and the read.
+        if (step == 153 && ++reads == 2)
+            std::filesystem::resize_file(dir.path() / "log.txt", first.size() + 2);
+    };
+    viewer().run_pass();
+    runtime().before_step = nullptr;
+
+    ASSERT_TRUE(after.seen) << "the replay ended at the failed read";
+    EXPECT_EQ(after.reports, (std::vector<ErrorReport>{{62, 153, {}}}));
+    EXPECT_EQ(after.frame_line, "");
+    EXPECT_EQ(after.raw_row, "Raw" + std::string(47, ' '));
+    EXPECT_EQ(after.frame.frame_kind, 1);
+    EXPECT_EQ(after.frame.seq, 0);
+    EXPECT_EQ(after.frame.dev_sw, 0);
+    for (int n = 0; n < 6; ++n) EXPECT_EQ(after.frame.channel_raw[n], 0) << "channel " << n;
+    EXPECT_EQ(after.frame.frame_complete, 0);
+
+    // The replay went on with the line written after the cut.
+    EXPECT_EQ(end_tests, 4);
+    EXPECT_EQ(raw_line(30), third);
+    EXPECT_EQ(pixel(59, 184), 3);
+    EXPECT_EQ(pixel(323, 184), 3);
+    EXPECT_EQ(reports().size(), 1u);
 }
 
 TEST_F(ViewerRoutineTest, EscEndsThePassThatTakesIt) {
