@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/bounded_child.h"
 #include "support/program_fixture.h"
 
 namespace {
@@ -410,6 +411,65 @@ TEST_F(PlotterTest, OverflowingSelectionIsReportedForEveryLineAndSelectsDeviceZe
 
     run_to_next_reload();
     EXPECT_EQ(backend.messages.size(), 4u);  // again at every replay
+}
+
+// A selection of a million characters says what its short form says, with the same messages
+// at the same steps and the same frames plotted.
+TEST_F(PlotterTest, LongSelectionActsAsItsShortForm) {
+    const std::string million_zeros(1'000'000, '0');
+    const struct {
+        const char* name;
+        std::string short_form;
+        std::string long_form;
+        int wanted_device;
+        std::vector<ErrorReport> reports;
+    } cases[] = {
+        {"leading zeros", "1", million_zeros + "1", 1, {}},
+        {"blanks inside", "1x", "1" + std::string(1'000'000, ' ') + "x", 1, {}},
+        {"hexadecimal zeros", "&HF", "&H" + million_zeros + "F", 15, {}},
+        // Overflowing: reported at every line, and device 0 is selected.
+        {"overflowing hexadecimal", "&H10000000000000000", "&H1" + million_zeros, 0,
+         {{6, 390, {}}, {6, 390, {}}, {6, 390, {}}}},
+    };
+    const std::vector<std::string> lines = {dot_line("1150", 1, 1600, 0),
+                                            dot_line("1200", 1, 1600, 1),
+                                            dot_line("1210", 1, 1600, 15)};
+    const int xs[] = {319, 323, 327};  // 11:50, 12:00 and 12:10 (device 0, 1 and 15)
+    prepare(lines);
+    for (const auto& c : cases) {
+        for (const std::string* form : {&c.short_form, &c.long_form}) {
+            SCOPED_TRACE(std::string(c.name) + (form == &c.short_form ? ", short" : ", long"));
+            Settings settings;
+            settings.device_select = *form;
+            write_file(SETUP_NAME, settings.text());
+            backend.messages.clear();
+            run_to_next_reload();
+            EXPECT_EQ(plotter.setup.device_select, *form);
+            EXPECT_EQ(reports(), c.reports);
+            EXPECT_EQ(plotter.wanted_device, c.wanted_device);
+            const int devices[] = {0, 1, 15};
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(pixel(xs[i], 180) == 12, devices[i] == c.wanted_device) << "line " << i;
+        }
+    }
+}
+
+// Kibplot with "/dev" and "zero" as its FrameLog: an empty replay at once, no message.
+TEST_F(PlotterTest, DeviceAsFrameLogGivesAnEmptyReplay) {
+    run_first_pass({dot_line("1150", 1, 1600, 1)});
+    ASSERT_EQ(pixel(319, 180), 12);
+    Settings settings;
+    settings.data_dir = "/dev";
+    settings.data_file_name = "zero";
+    write_file(SETUP_NAME, settings.text());
+    const std::optional<std::string> result = testing_support::in_bounded_child([&] {
+        run_to_next_reload();
+        return std::to_string(backend.messages.size()) + " messages, dot " +
+               std::to_string(pixel(319, 180)) + ", line " + plotter.frame_line;
+    });
+    ASSERT_TRUE(result.has_value()) << "did not end in time or within its memory";
+    // The box is repainted and nothing is plotted; the last line read stays.
+    EXPECT_EQ(*result, "0 messages, dot 14, line " + dot_line("1150", 1, 1600, 1));
 }
 
 // ---------------------------------------------------------------------------------------------

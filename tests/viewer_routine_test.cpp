@@ -2,11 +2,16 @@
 // arguments, a failed open, the byte 26, the reload period and Esc.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "support/bounded_child.h"
 #include "support/viewer_fixture.h"
 
 namespace {
@@ -162,6 +167,136 @@ TEST_F(ViewerRoutineTest, EscEndsThePassThatTakesIt) {
     runtime().keyboard.push(ESC);
     EXPECT_EQ(ends_with([&] { viewer().run_pass(); }), std::nullopt);  // takes "a"
     EXPECT_EQ(ends_with([&] { viewer().run_pass(); }), 0);
+}
+
+// Special files as the FrameLog, through Kibraw's reload on the headless screen: those without
+// a size replay no line at once, and the others fail at the open by their cause. Each reload
+// runs bounded, as the faults it guards against read for ever or wait for ever.
+TEST_F(ViewerRoutineTest, SpecialFrameLogsReplayNothingOrFailAtTheOpen) {
+    const std::string base = dir.path().string() + "/";
+    ASSERT_EQ(::mkfifo((base + "lonely.fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((base + "written.fifo").c_str(), 0600), 0);
+    const int writer = ::open((base + "written.fifo").c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    const std::string frame = packed_hex_line("1000", 1, 0x21, {1, 2, 3, 4, 5, 6}) + "\r\n";
+    ASSERT_EQ(::write(writer, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+    std::filesystem::create_directory(base + "folder");
+    std::filesystem::create_symlink("loop.b", base + "loop.a");
+    std::filesystem::create_symlink("loop.a", base + "loop.b");
+
+    // Every count 0x900: the dots share one pixel inside the box, off the grid lines.
+    const std::string before = packed_hex_line("0930", 26, 0x21, {2304, 2304, 2304, 2304, 2304, 2304});
+    const int dot_x = 35 + 228, dot_y = 280 - 2304 / 16;
+    // The FrameLog's name stays "log.txt"; each case makes it a link to a special file.
+    struct SpecialCase {
+        const char* target;
+        std::vector<ErrorReport> reports;
+    } const cases[] = {
+        {"/dev/null", {}},
+        {"/dev/zero", {}},
+        {"lonely.fifo", {}},
+        {"written.fifo", {}},
+        {"folder", {{70, 147, {}}}},
+        {"loop.a", {{76, 147, {}}}},
+    };
+    viewer().start_up();
+    for (const SpecialCase& c : cases) {
+        SCOPED_TRACE(c.target);
+        std::filesystem::remove(dir.path() / "log.txt");
+        write_file("log.txt", before + "\r\n");
+        viewer().reload();
+        runtime().files.close_file(1);
+        ASSERT_EQ(raw_line(30), before);
+        ASSERT_NE(pixel(dot_x, dot_y), 14) << "the frame's dots";
+        ASSERT_TRUE(backend.messages.empty());
+
+        std::filesystem::remove(dir.path() / "log.txt");
+        std::filesystem::create_symlink(c.target, dir.path() / "log.txt");
+        const std::optional<std::string> shown = testing_support::in_bounded_child([&] {
+            viewer().frame_line = "kept";
+            viewer().reload();
+            std::string out;
+            for (const ErrorReport& r : reports())
+                out += std::to_string(r.error) + "@" + std::to_string(r.step) + " ";
+            // Nothing read: the last line shown stays, and the box is freshly repainted.
+            return out + "| " + raw_line(30) + " | " + viewer().frame_line + " | " +
+                   std::to_string(pixel(dot_x, dot_y));
+        });
+        ASSERT_TRUE(shown.has_value()) << "did not end in time or within its memory";
+        std::string expected;
+        for (const ErrorReport& r : c.reports)
+            expected += std::to_string(r.error) + "@" + std::to_string(r.step) + " ";
+        EXPECT_EQ(*shown, expected + "| " + before + " | kept | 14");
+    }
+    ::close(writer);
+}
+
+// "Kibraw.set" that is a device or a FIFO without a writer holds no data: each item step
+// reports the end of the data, as for an empty file, and nothing waits or reads for ever.
+TEST_F(ViewerRoutineTest, SpecialSettingsFilesHoldNoData) {
+    const std::string fifo = (dir.path() / "settings.fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<ErrorReport> expected;
+    for (int step = 50; step <= 57; ++step) expected.push_back({62, step, {}});
+    for (const char* target : {"/dev/zero", "settings.fifo"}) {
+        SCOPED_TRACE(target);
+        std::filesystem::remove(dir.path() / "Kibraw.set");
+        std::filesystem::create_symlink(target, dir.path() / "Kibraw.set");
+        start_with({"log.txt"});
+        write_file("log.txt", "");
+        backend.messages.clear();
+        const std::optional<std::string> result = testing_support::in_bounded_child([&] {
+            viewer().start_up();
+            viewer().read_viewer_setup_file();
+            std::string out;
+            for (const ErrorReport& r : reports())
+                out += std::to_string(r.error) + "@" + std::to_string(r.step) + " ";
+            return out;
+        });
+        ASSERT_TRUE(result.has_value()) << "did not end in time or within its memory";
+        std::string want;
+        for (const ErrorReport& r : expected)
+            want += std::to_string(r.error) + "@" + std::to_string(r.step) + " ";
+        EXPECT_EQ(*result, want);
+    }
+}
+
+// A selection of a million characters says what its short form says: the same messages at
+// the same steps, at every line, and the same frames plotted.
+TEST_F(ViewerRoutineTest, LongSelectionActsAsItsShortForm) {
+    const std::string million_zeros(1'000'000, '0');
+    const struct {
+        const char* name;
+        std::string short_form;
+        std::string long_form;
+        float wanted_device;
+        std::vector<ErrorReport> reports;
+    } cases[] = {
+        {"leading zeros", "1", million_zeros + "1", 1, {}},
+        {"blanks inside", "1x", "1" + std::string(1'000'000, ' ') + "x", 1, {}},
+        {"overflowing hexadecimal", "&H10000000000000000", "&H1" + million_zeros, 0,
+         {{6, 254, {}}, {6, 254, {}}}},
+    };
+    // Devices 0 and 1, each count 0x900, at 09:30 and 10:00.
+    const std::string lines = join_lines(
+        {packed_hex_line("0930", 1, 0x20, {2304, 2304, 2304, 2304, 2304, 2304}),
+         packed_hex_line("1000", 2, 0x21, {2304, 2304, 2304, 2304, 2304, 2304})});
+    write_file("log.txt", lines);
+    viewer().start_up();
+    for (const auto& c : cases) {
+        for (const std::string* form : {&c.short_form, &c.long_form}) {
+            SCOPED_TRACE(std::string(c.name) + (form == &c.short_form ? ", short" : ", long"));
+            write_file("Kibraw.set", *form + "\r\n0\r\nA,0\r\nB,0\r\nC,0\r\nD,0\r\nE,0\r\nF,0\r\n");
+            backend.messages.clear();
+            viewer().reload();
+            runtime().files.close_file(1);
+            EXPECT_EQ(viewer().setup.device_select, *form);
+            EXPECT_EQ(reports(), c.reports);
+            EXPECT_EQ(viewer().wanted_device, c.wanted_device);
+            EXPECT_EQ(pixel(35 + 228, 136) != 14, c.wanted_device == 0) << "device 0's frame";
+            EXPECT_EQ(pixel(35 + 240, 136) != 14, c.wanted_device == 1) << "device 1's frame";
+        }
+    }
 }
 
 }  // namespace
