@@ -23,39 +23,40 @@ kibplot_folder() {
     ln "$1" "$PROGRAM_DIR/frames.log" || fail "could not link $1 into $PROGRAM_DIR"
 }
 
-# log_position FILE: the read offset of the program's open descriptor on FILE, or nothing while
-# it is not open.
-log_position() {
+# log_open FILE: the program has a descriptor open on FILE.
+log_open() {
     local fd inode
     inode=$(stat -c %i "$1")
     for fd in /proc/"$PROGRAM_PID"/fd/*; do
-        [[ $(stat -L -c %i "$fd" 2>/dev/null) == "$inode" ]] || continue
-        awk '/^pos:/ { print $2 }' "/proc/$PROGRAM_PID/fdinfo/${fd##*/}" 2>/dev/null
-        return
+        [[ $(stat -L -c %i "$fd" 2>/dev/null) == "$inode" ]] && return 0
     done
+    return 1
 }
 
-# replay_started LOG: the program has its FrameLog open and has read into it.
+# bytes_read: how many bytes the program has read from files so far (reads at an offset
+# included, which leave a descriptor's position alone).
+bytes_read() { awk '/^rchar:/ { print $2 }' "/proc/$PROGRAM_PID/io" 2>/dev/null; }
+
+# replay_started LOG: the program has its FrameLog open.
 replay_started() {
     expect_program_running "before the replay"
-    position=$(log_position "$1")
-    [[ -n $position ]] && ((position > 0))
+    log_open "$1"
 }
 
 # close_during_replay WHAT TITLE_REGEX: waits until the program reads its frames.log, checks
 # the replay is still under way and closes the window.
 close_during_replay() {
-    local log=$PROGRAM_DIR/frames.log size position window
+    local log=$PROGRAM_DIR/frames.log size read window
     window=$(wait_for_window "$2") || fail "$1: no visible window whose title matches '$2'"
     size=$(stat -c %s "$log")
     poll "$WAIT_SECONDS" replay_started "$log" ||
-        fail "$1: the program did not read its FrameLog within $WAIT_SECONDS s"
-    position=$(log_position "$log")
-    [[ -n $position ]] && ((position < size)) ||
-        fail "$1: the replay was over before the close (FrameLog at ${position:-closed} of $size)"
+        fail "$1: the program did not open its FrameLog within $WAIT_SECONDS s"
+    read=$(bytes_read)
+    log_open "$log" && ((read < size)) ||
+        fail "$1: the replay was over before the close ($read bytes read of $size)"
     close_program_window "$window"
     expect_ended 1 0 "$1"
-    echo "ok: $1 (FrameLog read to $((position * 100 / size))%): ended after $ENDED_MS ms"
+    echo "ok: $1 (FrameLog read to about $((read * 100 / size))%): ended after $ENDED_MS ms"
 }
 
 # error_53_message: a Kibplot without its settings file, whose first reload shows error 53;
