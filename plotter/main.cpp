@@ -1,6 +1,4 @@
 // Kibplot, the plotting program: one device's frames on a calibrated 24-hour chart.
-#include <new>
-
 #include "platform/screen/program_folder.h"
 #include "platform/shell/shell.h"
 #include "platform/win32/win32.h"
@@ -29,12 +27,10 @@ int main() {
     win32::set_menu_bar_host(&menu_bar);
     window::set_command_runner(shell::run_shell_command);
     return window::run_windowed({}, [](screen::Runtime& runtime) {
-        try {
+        runtime.run_routine([&] {
             plotter::Menu menu(runtime);
             plotter::Plotter plotter(runtime, menu.hooks());
             plotter.run_plotter();
-        } catch (const std::bad_alloc&) {
-            runtime.critical_error("Critical Error #7", "Out of memory");
-        }
+        });
     });
 }

@@ -1,5 +1,4 @@
 // Kibraw, the raw-value viewer: the raw counts of one device or of all on a 24-hour chart.
-#include <new>
 #include <string>
 #include <vector>
 
@@ -12,11 +11,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     screen::enter_program_folder();
     return window::run_windowed(std::move(arguments), [](screen::Runtime& runtime) {
-        try {
+        runtime.run_routine([&] {
             viewer::Viewer viewer(runtime);
             viewer.run_viewer();
-        } catch (const std::bad_alloc&) {
-            runtime.critical_error("Critical Error #7", "Out of memory");
-        }
+        });
     });
 }

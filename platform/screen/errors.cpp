@@ -10,7 +10,7 @@ std::string error_description(int code) {
     case OUT_OF_MEMORY: return "Out of memory";
     case BAD_FILE_NAME_OR_NUMBER: return "Bad file name or number";
     case FILE_NOT_FOUND: return "File not found";
-    case 55: return "File already open";
+    case FILE_ALREADY_OPEN: return "File already open";
     case INPUT_PAST_END_OF_FILE: return "Input past end of file";
     case DEVICE_UNAVAILABLE: return "Device unavailable";
     case PERMISSION_DENIED: return "Permission denied";

@@ -12,6 +12,7 @@ enum ErrorCode : int {
     OUT_OF_MEMORY = 7,
     BAD_FILE_NAME_OR_NUMBER = 52,
     FILE_NOT_FOUND = 53,
+    FILE_ALREADY_OPEN = 55,  // only a caller's mistake opens a number twice
     INPUT_PAST_END_OF_FILE = 62,
     DEVICE_UNAVAILABLE = 68,
     PERMISSION_DENIED = 70,

@@ -17,9 +17,6 @@ namespace screen {
 
 namespace {
 
-// Not in ErrorCode on purpose: only a caller's mistake can open a number twice.
-constexpr int FILE_ALREADY_OPEN = 55;
-
 bool folder_exists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -22,6 +22,11 @@ void Runtime::critical_error(const std::string& caption, const std::string& text
     end_now(0);
 }
 
+void Runtime::out_of_memory() {
+    critical_error("Critical Error #" + std::to_string(OUT_OF_MEMORY),
+                   error_description(OUT_OF_MEMORY));
+}
+
 void Runtime::end_program() {
     files.close_all();
     surface.locate_cursor(TEXT_ROWS - 1, 1);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,17 @@ public:
     void report_error(int step_number, int code);
     // A message with an OK button, then the end of the program.
     [[noreturn]] void critical_error(const std::string& caption, const std::string& text);
+    // Runs a program's routine. Memory running out anywhere in it is the critical error
+    // "Critical Error #7", "Out of memory", which ends the program.
+    template <typename Routine>
+    void run_routine(Routine&& routine) {
+        try {
+            routine();
+        } catch (const std::bad_alloc&) {
+            out_of_memory();
+        }
+    }
+    [[noreturn]] void out_of_memory();
     // The end step after Esc: files closed, the prompt, a key awaited, the end.
     [[noreturn]] void end_program();
     // The end at once, after closing every file.
