@@ -7,7 +7,6 @@
 #include "common/frame_line.h"
 #include "common/layout.h"
 #include "common/replay.h"
-#include "platform/screen/masked.h"
 #include "platform/screen/text.h"
 
 namespace plotter {
@@ -186,16 +185,15 @@ void Plotter::show_frame_readouts() {
         // its true size after "%".
         long double value =
             static_cast<long double>(int64_t{frame.channel_value[n]} * READOUT_FACTOR[n]) / 4096;
-        common::print_at(rt_, common::readout_row(n), common::readout_column(n),
-                         screen::print_using_extended(READOUT_MASK[n], value));
+        s.print_masked_extended(common::readout_row(n), common::readout_column(n),
+                                READOUT_MASK[n], value);
     }
     common::show_hex_line(rt_, frame_line);  // 371-373
-    common::print_at(rt_, common::SEQ_ROW, common::COUNTER_COLUMN,
-                     screen::print_using_integer("Seq  #### ", frame.seq));          // 375
-    common::print_at(rt_, common::DEV_ROW, common::COUNTER_COLUMN,
-                     screen::print_using_integer("Dev  ####", frame.dev_sw & 15));   // 377
-    common::print_at(rt_, common::SW_ROW, common::COUNTER_COLUMN,
-                     screen::print_using_integer("Sw   ####", frame.dev_sw >> 4));   // 379
+    s.print_masked_integer(common::SEQ_ROW, common::COUNTER_COLUMN, "Seq  #### ", frame.seq);  // 375
+    s.print_masked_integer(common::DEV_ROW, common::COUNTER_COLUMN, "Dev  ####",
+                           frame.dev_sw & 15);  // 377
+    s.print_masked_integer(common::SW_ROW, common::COUNTER_COLUMN, "Sw   ####",
+                           frame.dev_sw >> 4);  // 379
     common::show_time(rt_, frame_line);  // 381
     s.set_color(LABEL_COLOUR);           // 382
 }

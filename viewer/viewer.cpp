@@ -8,7 +8,6 @@
 #include "common/frame_line.h"
 #include "common/layout.h"
 #include "common/replay.h"
-#include "platform/screen/masked.h"
 #include "platform/screen/text.h"
 
 namespace viewer {
@@ -160,21 +159,20 @@ void Viewer::show_raw_readouts() {
         // An infinite count cannot be formatted: the step fails and its field keeps its text.
         rt_.step(227 + n, [&] {
             s.set_color(attribute_of(CHANNEL_COLOUR[n]));
-            common::print_at(rt_, common::readout_row(n), common::readout_column(n),
-                             screen::print_using_single("#### ", frame.channel_raw[n]));
+            s.print_masked_single(common::readout_row(n), common::readout_column(n), "#### ",
+                                  frame.channel_raw[n]);
         });
     }
     common::show_hex_line(rt_, frame_line);  // 235-237
     rt_.step(239, [&] {
-        common::print_at(rt_, common::SEQ_ROW, common::COUNTER_COLUMN,
-                         screen::print_using_single("Seq  #### ", frame.seq));
+        s.print_masked_single(common::SEQ_ROW, common::COUNTER_COLUMN, "Seq  #### ", frame.seq);
     });
     // The line's own device, also when "ALL" replaces device_id by the wanted device.
-    common::print_at(rt_, common::DEV_ROW, common::COUNTER_COLUMN,
-                     screen::print_using_integer("Dev  ####", rounded_or_zero(frame.dev_sw) & 15));  // 241
+    s.print_masked_integer(common::DEV_ROW, common::COUNTER_COLUMN, "Dev  ####",
+                           rounded_or_zero(frame.dev_sw) & 15);  // 241
     rt_.step(243, [&] {
-        common::print_at(rt_, common::SW_ROW, common::COUNTER_COLUMN,
-                         screen::print_using_single("Sw   ####", std::floor(frame.dev_sw / 16)));
+        s.print_masked_single(common::SW_ROW, common::COUNTER_COLUMN, "Sw   ####",
+                              std::floor(frame.dev_sw / 16));
     });
     common::show_time(rt_, frame_line);           // 245
     s.set_color(attribute_of(LABEL_COLOUR));      // 246

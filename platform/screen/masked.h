@@ -19,4 +19,16 @@ std::string print_using_integer(std::string_view mask, int64_t value);
 std::string print_using_single(std::string_view mask, float value);
 std::string print_using_extended(std::string_view mask, long double value);
 
+// The values whose masked text surely has the mask's own length, because they fit the field
+// whatever their rounding: lowest <= value <= highest. Known without forming the text, so a
+// print can place the cursor at once and form the text later. Empty (lowest > highest) for a
+// mask without a field, whose output raises. Values outside may fit too; only forming the
+// text tells.
+struct FitRange {
+    long double lowest;
+    long double highest;
+    bool holds(long double value) const { return value >= lowest && value <= highest; }
+};
+FitRange fit_range(std::string_view mask);
+
 }  // namespace screen

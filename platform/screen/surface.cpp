@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/screen/font.h"
+#include "platform/screen/masked.h"
 
 namespace screen {
 
@@ -100,6 +101,10 @@ void Surface::clear_locked() {
     // Pending characters lie under the cleared pixels: they are gone too.
     for (PendingRow& row : pending_) row = {};
     any_pending_ = false;
+    // So are the read-outs not formed yet.
+    for (PendingRow& row : deferred_columns_) row = {};
+    for (auto& row : deferred_prints_)
+        for (DeferredPrint& print : row) print.shown = {};
     row_ = 1;
     column_ = 1;
     touch();
@@ -125,11 +130,65 @@ uint64_t bit_range(int from, int to) {
 }
 }  // namespace
 
+namespace {
+// Columns `first` to `last` (0-based, within one row) as row bits.
+struct ColumnBits {
+    uint64_t low, high;
+};
+ColumnBits column_bits(int first, int last) {
+    return {bit_range(first, std::min(last, 63)), bit_range(std::max(first, 64) - 64, last - 64)};
+}
+}  // namespace
+
+void Surface::cover_deferred(int row, PendingRow cover) const {
+    PendingRow& columns = deferred_columns_[row];
+    if (((columns.low & cover.low) | (columns.high & cover.high)) == 0) return;
+    // What the later print covers is its own; only the rest of each read-out is still shown.
+    for (DeferredPrint& print : deferred_prints_[row]) {
+        print.shown.low &= ~cover.low;
+        print.shown.high &= ~cover.high;
+    }
+    columns.low &= ~cover.low;
+    columns.high &= ~cover.high;
+}
+
+void Surface::form_deferred(int row, DeferredPrint& print) const {
+    if (!print.shown.any()) return;
+    const std::string_view mask(print.mask, print.mask_size);
+    // The value was checked when it was printed: it fits, so the text has the mask's length
+    // and cannot raise.
+    std::string text;
+    switch (print.kind) {
+    case MaskedKind::INTEGER: text = print_using_integer(mask, print.integer); break;
+    case MaskedKind::SINGLE: text = print_using_single(mask, print.single); break;
+    case MaskedKind::EXTENDED: text = print_using_extended(mask, print.extended); break;
+    }
+    auto put = [&](int column) {
+        codes_[row][column] = static_cast<uint8_t>(text[static_cast<size_t>(column - print.first)]);
+        colours_[row][column] = print.colour;
+    };
+    for (uint64_t low = print.shown.low; low != 0; low &= low - 1) put(__builtin_ctzll(low));
+    for (uint64_t high = print.shown.high; high != 0; high &= high - 1)
+        put(64 + __builtin_ctzll(high));
+    // Its cells stay pending: their pixels are drawn when needed, as any printed character's.
+    deferred_columns_[row].low &= ~print.shown.low;
+    deferred_columns_[row].high &= ~print.shown.high;
+    print.shown = {};
+}
+
+void Surface::form_deferred_in(int row, PendingRow columns) const {
+    for (DeferredPrint& print : deferred_prints_[row])
+        if (((print.shown.low & columns.low) | (print.shown.high & columns.high)) != 0)
+            form_deferred(row, print);
+}
+
 // Rows and columns here are 0-based.
 void Surface::flush_row(int row, int first_column, int last_column) const {
+    const ColumnBits range = column_bits(first_column, last_column);
+    if (deferred_columns_[row].any()) form_deferred_in(row, {range.low, range.high});
     PendingRow& pending = pending_[row];
-    uint64_t low = pending.low & bit_range(first_column, std::min(last_column, 63));
-    uint64_t high = pending.high & bit_range(std::max(first_column, 64) - 64, last_column - 64);
+    uint64_t low = pending.low & range.low;
+    uint64_t high = pending.high & range.high;
     pending.low &= ~low;
     pending.high &= ~high;
     for (; low != 0; low &= low - 1) render_cell(row, __builtin_ctzll(low));
@@ -215,6 +274,10 @@ void Surface::scroll() {
     std::memmove(colours_[0], colours_[1], sizeof colours_[0] * MOVED);
     std::memmove(&pending_[0], &pending_[1], sizeof pending_[0] * MOVED);
     pending_[MOVED] = {};
+    std::memmove(&deferred_columns_[0], &deferred_columns_[1], sizeof deferred_columns_[0] * MOVED);
+    deferred_columns_[MOVED] = {};
+    std::memmove(&deferred_prints_[0], &deferred_prints_[1], sizeof deferred_prints_[0] * MOVED);
+    for (DeferredPrint& print : deferred_prints_[MOVED]) print.shown = {};
     touch();
 }
 
@@ -231,6 +294,8 @@ void Surface::new_row() {
 // Characters at the cursor, all within the rest of its row.
 void Surface::put_run(const uint8_t* codes, int count) {
     const int row = row_ - 1, first = column_ - 1;
+    const ColumnBits bits = column_bits(first, first + count - 1);
+    if (deferred_columns_[row].any()) cover_deferred(row, {bits.low, bits.high});
     std::memcpy(&codes_[row][first], codes, static_cast<size_t>(count));
     std::memset(&colours_[row][first], foreground_, static_cast<size_t>(count));
     column_ += count;
@@ -240,9 +305,8 @@ void Surface::put_run(const uint8_t* codes, int count) {
     }
     // A character repaints its whole cell, so a cell printed over twice is drawn once.
     PendingRow& pending = pending_[row];
-    const int last = first + count - 1;
-    pending.low |= bit_range(first, std::min(last, 63));
-    pending.high |= bit_range(std::max(first, 64) - 64, last - 64);
+    pending.low |= bits.low;
+    pending.high |= bits.high;
     any_pending_ = true;
 }
 
@@ -276,6 +340,122 @@ void Surface::print_text(int row, int column, bool wrap, std::string_view text) 
     if (wrap && column_ != 1 && column_ + static_cast<int64_t>(text.size()) - 1 > TEXT_COLUMNS)
         new_row();
     print_locked(text);
+}
+
+const Surface::MaskRange& Surface::mask_range(std::string_view mask) {
+    static const MaskRange NONE;
+    const size_t n = mask.size();
+    if (n == 0 || n > sizeof(DeferredPrint::mask)) return NONE;
+    // The first and last 8 (or 4) bytes, overlapping, with the size tell a short mask from
+    // every other; for up to 3 bytes, all of them.
+    const char* p = mask.data();
+    uint64_t head = 0, tail = 0;
+    if (n >= 8) {
+        std::memcpy(&head, p, 8);
+        std::memcpy(&tail, p + n - 8, 8);
+    } else if (n >= 4) {
+        uint32_t h, t;
+        std::memcpy(&h, p, 4);
+        std::memcpy(&t, p + n - 4, 4);
+        head = h, tail = t;
+    } else {
+        head = static_cast<uint8_t>(p[0]) | uint64_t{static_cast<uint8_t>(p[n / 2])} << 8 |
+               uint64_t{static_cast<uint8_t>(p[n - 1])} << 16;
+    }
+    for (const MaskRange& range : mask_ranges_)
+        if (range.size == n && range.head == head && range.tail == tail) return range;
+    MaskRange& range = mask_ranges_[next_mask_range_];
+    next_mask_range_ = (next_mask_range_ + 1) % std::size(mask_ranges_);
+    range = {head, tail, n, 1, 0};
+    // A mask with a control byte acts on the screen when printed: such a text is printed at once.
+    for (char c : mask)
+        if (CONTROLS.is_control[static_cast<uint8_t>(c)]) return range;
+    const FitRange fit = fit_range(mask);
+    range.lowest = fit.lowest;
+    range.highest = fit.highest;
+    return range;
+}
+
+Surface::DeferredPrint* Surface::defer_masked(int row, int column, std::string_view mask,
+                                              long double value) {
+    if (!deferred_) return nullptr;
+    row = std::clamp(row, 1, TEXT_ROWS);
+    column = std::clamp(column, 1, TEXT_COLUMNS);
+    const int length = static_cast<int>(mask.size());
+    // A text that would run on into the next row is printed at once.
+    if (length == 0 || column + length - 1 > TEXT_COLUMNS) return nullptr;
+    const MaskRange& range = mask_range(mask);
+    if (!(value >= range.lowest && value <= range.highest)) return nullptr;
+
+    const int r = row - 1, first = column - 1;
+    const ColumnBits bits = column_bits(first, first + length - 1);
+    cover_deferred(r, {bits.low, bits.high});
+    DeferredPrint* print = nullptr;
+    for (DeferredPrint& candidate : deferred_prints_[r])
+        if (!candidate.shown.any()) {
+            print = &candidate;
+            break;
+        }
+    if (print == nullptr) {
+        // Every place of the row is taken: the first one's text is formed to free it.
+        print = &deferred_prints_[r][0];
+        form_deferred(r, *print);
+    }
+    print->shown = {bits.low, bits.high};
+    print->first = static_cast<uint8_t>(first);
+    print->colour = foreground_;
+    print->mask_size = static_cast<uint8_t>(length);
+    std::memcpy(print->mask, mask.data(), mask.size());
+    deferred_columns_[r].low |= bits.low;
+    deferred_columns_[r].high |= bits.high;
+    // Its cells' pixels are stale as well, so every read of them forms the text first.
+    pending_[r].low |= bits.low;
+    pending_[r].high |= bits.high;
+    any_pending_ = true;
+    row_ = row;
+    column_ = column + length;
+    touch();
+    return print;
+}
+
+void Surface::print_placed(int row, int column, std::string_view text) {
+    row_ = std::clamp(row, 1, TEXT_ROWS);
+    column_ = std::clamp(column, 1, TEXT_COLUMNS);
+    print_locked(text);
+}
+
+void Surface::print_masked_integer(int row, int column, std::string_view mask, int64_t value) {
+    std::lock_guard lock(mutex_);
+    if (DeferredPrint* print = defer_masked(row, column, mask, static_cast<long double>(value))) {
+        print->kind = MaskedKind::INTEGER;
+        print->integer = value;
+        return;
+    }
+    // Formed first: a value that cannot be formatted raises before the cursor moves.
+    const std::string text = print_using_integer(mask, value);
+    print_placed(row, column, text);
+}
+
+void Surface::print_masked_single(int row, int column, std::string_view mask, float value) {
+    std::lock_guard lock(mutex_);
+    if (DeferredPrint* print = defer_masked(row, column, mask, value)) {
+        print->kind = MaskedKind::SINGLE;
+        print->single = value;
+        return;
+    }
+    const std::string text = print_using_single(mask, value);
+    print_placed(row, column, text);
+}
+
+void Surface::print_masked_extended(int row, int column, std::string_view mask, long double value) {
+    std::lock_guard lock(mutex_);
+    if (DeferredPrint* print = defer_masked(row, column, mask, value)) {
+        print->kind = MaskedKind::EXTENDED;
+        print->extended = value;
+        return;
+    }
+    const std::string text = print_using_extended(mask, value);
+    print_placed(row, column, text);
 }
 
 void Surface::print_locked(std::string_view text) {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string_view>
@@ -44,6 +45,17 @@ public:
     // `wrap` is set, then the print.
     void print_text(int row, int column, bool wrap, std::string_view text);
 
+    // A masked read-out in one call: the text that print_using_integer, print_using_single or
+    // print_using_extended makes of `value` by `mask`, placed at (row, column) and printed
+    // without the fit test. The same surface, cursor and error as forming the text and
+    // printing it; a value that cannot be formatted raises before anything is printed. When
+    // the text surely keeps the mask's length and fits in its row, it is formed only when its
+    // cells are read or drawn, or only partly printed over: a read-out that the next line's
+    // covers completely is never formed at all.
+    void print_masked_integer(int row, int column, std::string_view mask, int64_t value);
+    void print_masked_single(int row, int column, std::string_view mask, float value);
+    void print_masked_extended(int row, int column, std::string_view mask, long double value);
+
     // Coordinates are rounded to the nearest pixel, ties to even; off-surface points are left out.
     void set_pixel(double x, double y, int attribute);
     void draw_line(double x1, double y1, double x2, double y2, int attribute, LineKind kind);
@@ -70,8 +82,9 @@ public:
     const Pixels& pixels() const;
 
     // Printed characters are kept as cells and turned into pixels only when something reads or
-    // draws over their pixels; the surface is the same as if each had been drawn at once.
-    // Tests switch this off to compare with drawing at once.
+    // draws over their pixels, and masked read-outs are kept as mask and value until their
+    // text is needed; the surface is the same as if each had been drawn at once. Tests switch
+    // this off to compare with forming and drawing at once.
     void set_deferred_text(bool deferred);
 
 private:
@@ -82,7 +95,41 @@ private:
         bool any() const { return (low | high) != 0; }
     };
 
+    enum class MaskedKind : uint8_t { INTEGER, SINGLE, EXTENDED };
+    // A masked read-out whose text is not formed yet. Its cells' codes and colours are stale;
+    // `shown` holds the columns that no later print has covered.
+    struct DeferredPrint {
+        PendingRow shown;
+        long double extended;
+        int64_t integer;
+        float single;
+        MaskedKind kind;
+        uint8_t first;   // 0-based column of its first character
+        uint8_t colour;
+        uint8_t mask_size;
+        char mask[16];
+    };
+    static constexpr int DEFERRED_PER_ROW = 4;
+    // The masks seen lately, with the values that surely keep their length.
+    struct MaskRange {
+        uint64_t head = 0, tail = 0;
+        size_t size = SIZE_MAX;
+        long double lowest = 1, highest = 0;
+    };
+
     void clear_locked();
+    // Places the cursor and keeps a masked read-out as a deferred print when its text surely
+    // has the mask's length and fits in the row: returns the print, for the caller to store the
+    // value. Else changes nothing and returns null: the text must be formed and printed now.
+    DeferredPrint* defer_masked(int row, int column, std::string_view mask, long double value);
+    void print_placed(int row, int column, std::string_view text);
+    const MaskRange& mask_range(std::string_view mask);
+    // Rows and columns are 0-based. The deferred prints of `row` lose the columns in `cover`.
+    void cover_deferred(int row, PendingRow cover) const;
+    // Forms the text of a deferred print and writes its still shown cells.
+    void form_deferred(int row, DeferredPrint& print) const;
+    // Forms every deferred print of `row` that shows a column in `columns`.
+    void form_deferred_in(int row, PendingRow columns) const;
     void render_cell(int row, int column) const;
     void flush_row(int row, int first_column, int last_column) const;
     // Draws the pending cells that the pixel rectangle touches (corners in either order,
@@ -113,9 +160,15 @@ private:
     std::atomic<uint64_t> generation_{1};
     // Mutable: drawing the pending cells changes no visible state.
     mutable Pixels pixels_{};
-    uint8_t codes_[TEXT_ROWS][TEXT_COLUMNS] = {};
-    uint8_t colours_[TEXT_ROWS][TEXT_COLUMNS] = {};
+    // Mutable: forming a deferred print's text changes no visible state.
+    mutable uint8_t codes_[TEXT_ROWS][TEXT_COLUMNS] = {};
+    mutable uint8_t colours_[TEXT_ROWS][TEXT_COLUMNS] = {};
     mutable PendingRow pending_[TEXT_ROWS];
+    // Columns of each row that a deferred print holds, and the prints themselves.
+    mutable PendingRow deferred_columns_[TEXT_ROWS];
+    mutable DeferredPrint deferred_prints_[TEXT_ROWS][DEFERRED_PER_ROW] = {};
+    MaskRange mask_ranges_[8];
+    size_t next_mask_range_ = 0;
     mutable bool any_pending_ = false;  // false: no row has a pending cell
     bool deferred_ = true;
     Palette palette_;
