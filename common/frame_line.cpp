@@ -40,11 +40,34 @@ std::string_view columns_of(std::string_view line, int first, int width) {
     return line.substr(start, static_cast<size_t>(width));
 }
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
+// The value of each hexadecimal digit, -1 for every other byte.
+struct HexDigits {
+    int8_t value[256];
+    HexDigits() {
+        for (int c = 0; c < 256; ++c) {
+            value[c] = c >= '0' && c <= '9'   ? static_cast<int8_t>(c - '0')
+                       : c >= 'A' && c <= 'F' ? static_cast<int8_t>(c - 'A' + 10)
+                       : c >= 'a' && c <= 'f' ? static_cast<int8_t>(c - 'a' + 10)
+                                              : int8_t{-1};
+        }
+    }
+};
+const HexDigits HEX_DIGITS;
+
+int hex_digit(char c) { return HEX_DIGITS.value[static_cast<unsigned char>(c)]; }
+
+// A decimal field of digits only, as nearly every SpacedDecimal field is: its value, which is
+// the reading that string_value gives it. False for any other text, which takes the general
+// reading.
+bool plain_digits(std::string_view text, int32_t& value) {
+    if (text.empty() || text.size() > 9) return false;
+    int32_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    value = v;
+    return true;
 }
 
 }  // namespace
@@ -68,6 +91,34 @@ int32_t hex_field_value(std::string_view line, const KindLayout& layout, int fie
         value = value * 16 + digit;
     }
     return value;
+}
+
+void field_readings(std::string_view line, const KindLayout& layout,
+                    long double (&readings)[FIELD_COUNT]) {
+    for (int field = 0; field < FIELD_COUNT; ++field) {
+        if (!layout.decimal) {
+            readings[field] = hex_field_value(line, layout, field);
+            continue;
+        }
+        const Columns& at = layout.fields[field];
+        const std::string_view text = columns_of(line, at.first, at.width);
+        int32_t value;
+        readings[field] = plain_digits(text, value) ? value : screen::string_value(text);
+    }
+}
+
+void field_values_32(std::string_view line, const KindLayout& layout,
+                     int32_t (&values)[FIELD_COUNT]) {
+    for (int field = 0; field < FIELD_COUNT; ++field) {
+        if (!layout.decimal) {
+            values[field] = hex_field_value(line, layout, field);
+            continue;
+        }
+        const Columns& at = layout.fields[field];
+        const std::string_view text = columns_of(line, at.first, at.width);
+        int32_t value;
+        values[field] = plain_digits(text, value) ? value : to_int32(screen::string_value(text));
+    }
 }
 
 long double field_reading(std::string_view line, const KindLayout& layout, int field) {
@@ -133,6 +184,9 @@ int32_t to_int32(long double value) {
 }
 
 int32_t wanted_device_of(std::string_view device_select) {
+    // The usual selection is a device number, read for every line.
+    int32_t number;
+    if (plain_digits(device_select, number)) return number & 15;
     int64_t whole;
     if (!round_to_int64(screen::string_value(device_select), whole)) return 0;
     return static_cast<int32_t>(whole & 15);

@@ -52,6 +52,12 @@ long double field_reading(std::string_view line, const KindLayout& layout, int f
 int32_t hex_field_value(std::string_view line, const KindLayout& layout, int field);
 // The field's reading by the 32-bit rule below.
 int32_t field_value_32(std::string_view line, const KindLayout& layout, int field);
+// All eight fields at once, in field order: as readings, and by the 32-bit rule. The same
+// values as the single-field readings, in one pass over the line.
+void field_readings(std::string_view line, const KindLayout& layout,
+                    long double (&readings)[FIELD_COUNT]);
+void field_values_32(std::string_view line, const KindLayout& layout,
+                     int32_t (&values)[FIELD_COUNT]);
 
 // Rewrites columns 6 to 29 in place: a code above 111 becomes the character 64 codes lower.
 // Each missing column fails its own step (`code_step`) with error 5.

@@ -1,6 +1,8 @@
 // The static screen, panel and dots that Kibplot and Kibraw draw alike.
 #include "common/layout.h"
 
+#include <algorithm>
+
 #include "platform/screen/text.h"
 
 namespace common {
@@ -110,8 +112,12 @@ void show_hex_line(screen::Runtime& runtime, std::string_view frame_line) {
 }
 
 void show_time(screen::Runtime& runtime, std::string_view frame_line) {
-    print_item(runtime, 26, COUNTER_COLUMN,
-               screen::concatenate_strings("Time ", screen::left_substring(frame_line, 4)));
+    // "Time " joined with the line's first four characters (fewer for a shorter line), as one
+    // text; joined in place rather than in two new strings a line.
+    char text[9] = {'T', 'i', 'm', 'e', ' '};
+    const size_t taken = std::min<size_t>(frame_line.size(), 4);
+    std::copy_n(frame_line.data(), taken, text + 5);
+    print_item(runtime, 26, COUNTER_COLUMN, std::string_view(text, 5 + taken));
 }
 
 void draw_dot(screen::Runtime& runtime, double x, double y, double dot_radius, int colour) {

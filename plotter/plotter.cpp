@@ -158,13 +158,16 @@ void Plotter::decode_frame() {
 void Plotter::read_fields(int kind) {
     if (kind != common::PACKED_HEX) common::unshift_frame(rt_, frame_line, UNSHIFT_CODE_STEP);
     const common::KindLayout& layout = common::kind_layout(kind);
-    auto reading = [&](int field) { return common::field_value_32(frame_line, layout, field); };
-    frame.seq = reading(common::SEQ);
-    frame.dev_sw = reading(common::DEV_SW);
+    // No field reading can fail or change anything, so all eight are read in one pass.
+    int32_t fields[common::FIELD_COUNT];
+    common::field_values_32(frame_line, layout, fields);
+    frame.seq = fields[common::SEQ];
+    frame.dev_sw = fields[common::DEV_SW];
+    const bool direct_current = screen::strings_equal(setup.current_mode, "I");
     for (int n = 0; n < 6; ++n) {
         const ChannelSetup& c = setup.channels[n];
-        int32_t raw = reading(common::CHANNEL_0 + n);
-        if (n == CURRENT_CHANNEL && !screen::strings_equal(setup.current_mode, "I")) {
+        int32_t raw = fields[common::CHANNEL_0 + n];
+        if (n == CURRENT_CHANNEL && !direct_current) {
             const ChannelSetup& c0 = setup.channels[0];
             frame.channel_value[n] = differential_current(frame.channel_value[0], c0.channel_offset,
                                                           c0.channel_scale, raw, c.channel_offset,

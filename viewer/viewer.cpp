@@ -142,13 +142,12 @@ void Viewer::decode_raw_frame() {
 void Viewer::read_fields(int kind) {
     if (kind != common::PACKED_HEX) common::unshift_frame(rt_, frame_line, UNSHIFT_CODE_STEP);
     const common::KindLayout& layout = common::kind_layout(kind);
-    auto reading = [&](int field) {
-        if (!layout.decimal) return static_cast<float>(common::hex_field_value(frame_line, layout, field));
-        return to_single(common::field_reading(frame_line, layout, field));
-    };
-    frame.seq = reading(common::SEQ);
-    frame.dev_sw = reading(common::DEV_SW);
-    for (int n = 0; n < 6; ++n) frame.channel_raw[n] = reading(common::CHANNEL_0 + n);
+    // No field reading can fail or change anything, so all eight are read in one pass.
+    long double fields[common::FIELD_COUNT];
+    common::field_readings(frame_line, layout, fields);
+    frame.seq = to_single(fields[common::SEQ]);
+    frame.dev_sw = to_single(fields[common::DEV_SW]);
+    for (int n = 0; n < 6; ++n) frame.channel_raw[n] = to_single(fields[common::CHANNEL_0 + n]);
     frame.end_marker = screen::middle_substring(frame_line, layout.end_marker_column, 1);
     if (screen::strings_equal(frame.end_marker, layout.terminator)) frame.frame_complete = 1;
 }

@@ -122,21 +122,15 @@ void Surface::render_cell(int row, int column) const {
 }
 
 namespace {
-// Bits `from` to `to` of a 64-bit word; empty when from > to.
-uint64_t bit_range(int from, int to) {
-    if (from > to) return 0;
-    uint64_t upto = to >= 63 ? ~uint64_t{0} : (uint64_t{1} << (to + 1)) - 1;
-    return upto & ~((uint64_t{1} << from) - 1);
-}
-}  // namespace
-
-namespace {
-// Columns `first` to `last` (0-based, within one row) as row bits.
+// Columns `first` to `last` (0-based, first <= last, within one row) as row bits.
 struct ColumnBits {
     uint64_t low, high;
 };
-ColumnBits column_bits(int first, int last) {
-    return {bit_range(first, std::min(last, 63)), bit_range(std::max(first, 64) - 64, last - 64)};
+__extension__ typedef unsigned __int128 RowBits;
+// A row's 80 columns fit one 128-bit word, so the range is a shifted run of ones.
+inline ColumnBits column_bits(int first, int last) {
+    const RowBits bits = ((RowBits{1} << (last - first + 1)) - 1) << first;
+    return {static_cast<uint64_t>(bits), static_cast<uint64_t>(bits >> 64)};
 }
 }  // namespace
 
@@ -362,10 +356,10 @@ const Surface::MaskRange& Surface::mask_range(std::string_view mask) {
         head = static_cast<uint8_t>(p[0]) | uint64_t{static_cast<uint8_t>(p[n / 2])} << 8 |
                uint64_t{static_cast<uint8_t>(p[n - 1])} << 16;
     }
-    for (const MaskRange& range : mask_ranges_)
-        if (range.size == n && range.head == head && range.tail == tail) return range;
-    MaskRange& range = mask_ranges_[next_mask_range_];
-    next_mask_range_ = (next_mask_range_ + 1) % std::size(mask_ranges_);
+    // One place per mask by a hash of its key: the programs use a handful of masks.
+    const uint64_t hash = (head ^ (tail * 0x9E3779B97F4A7C15ULL) ^ n) * 0xFF51AFD7ED558CCDULL;
+    MaskRange& range = mask_ranges_[hash >> 61];
+    if (range.size == n && range.head == head && range.tail == tail) return range;
     range = {head, tail, n, 1, 0};
     // A mask with a control byte acts on the screen when printed: such a text is printed at once.
     for (char c : mask)
@@ -389,13 +383,16 @@ Surface::DeferredPrint* Surface::defer_masked(int row, int column, std::string_v
 
     const int r = row - 1, first = column - 1;
     const ColumnBits bits = column_bits(first, first + length - 1);
-    cover_deferred(r, {bits.low, bits.high});
+    // The earlier read-outs lose what this one covers (usually all of the one it replaces),
+    // and the first free place takes it.
     DeferredPrint* print = nullptr;
-    for (DeferredPrint& candidate : deferred_prints_[r])
-        if (!candidate.shown.any()) {
-            print = &candidate;
-            break;
-        }
+    for (DeferredPrint& candidate : deferred_prints_[r]) {
+        candidate.shown.low &= ~bits.low;
+        candidate.shown.high &= ~bits.high;
+        if (print == nullptr && !candidate.shown.any()) print = &candidate;
+    }
+    deferred_columns_[r].low &= ~bits.low;
+    deferred_columns_[r].high &= ~bits.high;
     if (print == nullptr) {
         // Every place of the row is taken: the first one's text is formed to free it.
         print = &deferred_prints_[r][0];
@@ -458,9 +455,38 @@ void Surface::print_masked_extended(int row, int column, std::string_view mask, 
     print_placed(row, column, text);
 }
 
+namespace {
+// Whether any of the `size` bytes is below 32, where all the control bytes lie: eight at a
+// time, the last eight overlapping the ones before.
+bool any_below_32(const uint8_t* bytes, size_t size) {
+    auto below = [](uint64_t chunk) {
+        return ((chunk - 0x2020202020202020ULL) & ~chunk & 0x8080808080808080ULL) != 0;
+    };
+    if (size < 8) {
+        for (size_t i = 0; i < size; ++i)
+            if (bytes[i] < 32) return true;
+        return false;
+    }
+    uint64_t chunk;
+    for (size_t i = 0; i + 8 < size; i += 8) {
+        std::memcpy(&chunk, bytes + i, 8);
+        if (below(chunk)) return true;
+    }
+    std::memcpy(&chunk, bytes + size - 8, 8);
+    return below(chunk);
+}
+}  // namespace
+
 void Surface::print_locked(std::string_view text) {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const size_t size = text.size();
+    // Nearly every text holds no byte below 32 and fits in the rest of its row: one run.
+    if (size != 0 && column_ + static_cast<int64_t>(size) - 1 <= TEXT_COLUMNS &&
+        !any_below_32(bytes, size)) {
+        put_run(bytes, static_cast<int>(size));
+        touch();
+        return;
+    }
     for (size_t i = 0; i < size;) {
         const uint8_t c = bytes[i];
         if (!CONTROLS.is_control[c]) {

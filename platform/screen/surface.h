@@ -168,7 +168,6 @@ private:
     mutable PendingRow deferred_columns_[TEXT_ROWS];
     mutable DeferredPrint deferred_prints_[TEXT_ROWS][DEFERRED_PER_ROW] = {};
     MaskRange mask_ranges_[8];
-    size_t next_mask_range_ = 0;
     mutable bool any_pending_ = false;  // false: no row has a pending cell
     bool deferred_ = true;
     Palette palette_;
