@@ -26,8 +26,26 @@ constexpr int CURRENT_CHANNEL = 3;
 // Chart pixels per unit: 16 per volt for channels 0 to 2 and per 16/55 degree for channels
 // 4 and 5; channel 3 is drawn at 51.2 pixels per ampere.
 constexpr int PLOT_DIVISOR[6] = {16, 16, 16, 5, 16, 16};
-constexpr const char* READOUT_MASK[6] = {"##.## V  ", "##.## V  ", "##.## V  ",
-                                         "##.## A  ", "##.## C  ", "##.## C  "};
+// The read-out masks, read once for every line of every replay.
+const screen::Mask& readout_mask(int channel) {
+    static const screen::Mask masks[6] = {
+        screen::Mask("##.## V  "), screen::Mask("##.## V  "), screen::Mask("##.## V  "),
+        screen::Mask("##.## A  "), screen::Mask("##.## C  "), screen::Mask("##.## C  "),
+    };
+    return masks[channel];
+}
+const screen::Mask& seq_mask() {
+    static const screen::Mask mask("Seq  #### ");
+    return mask;
+}
+const screen::Mask& dev_mask() {
+    static const screen::Mask mask("Dev  ####");
+    return mask;
+}
+const screen::Mask& sw_mask() {
+    static const screen::Mask mask("Sw   ####");
+    return mask;
+}
 // Read-out scale: value x 16 / 4096 gives volts or amperes, value x 55 / 4096 degrees.
 constexpr int READOUT_FACTOR[6] = {16, 16, 16, 16, 55, 55};
 
@@ -189,13 +207,13 @@ void Plotter::show_frame_readouts() {
         long double value =
             static_cast<long double>(int64_t{frame.channel_value[n]} * READOUT_FACTOR[n]) / 4096;
         s.print_masked_extended(common::readout_row(n), common::readout_column(n),
-                                READOUT_MASK[n], value);
+                                readout_mask(n), value);
     }
     common::show_hex_line(rt_, frame_line);  // 371-373
-    s.print_masked_integer(common::SEQ_ROW, common::COUNTER_COLUMN, "Seq  #### ", frame.seq);  // 375
-    s.print_masked_integer(common::DEV_ROW, common::COUNTER_COLUMN, "Dev  ####",
+    s.print_masked_integer(common::SEQ_ROW, common::COUNTER_COLUMN, seq_mask(), frame.seq);  // 375
+    s.print_masked_integer(common::DEV_ROW, common::COUNTER_COLUMN, dev_mask(),
                            frame.dev_sw & 15);  // 377
-    s.print_masked_integer(common::SW_ROW, common::COUNTER_COLUMN, "Sw   ####",
+    s.print_masked_integer(common::SW_ROW, common::COUNTER_COLUMN, sw_mask(),
                            frame.dev_sw >> 4);  // 379
     common::show_time(rt_, frame_line);  // 381
     s.set_color(LABEL_COLOUR);           // 382

@@ -34,6 +34,24 @@ constexpr CountLabel COUNT_LABELS[] = {
     {18, 78, "000"}, {14, 78, "400"}, {10, 78, "800"}, {6, 78, "C00"}, {2, 78, "FFF"},
 };
 
+// The read-out masks, read once for every line of every replay.
+const screen::Mask& count_mask() {
+    static const screen::Mask mask("#### ");
+    return mask;
+}
+const screen::Mask& seq_mask() {
+    static const screen::Mask mask("Seq  #### ");
+    return mask;
+}
+const screen::Mask& dev_mask() {
+    static const screen::Mask mask("Dev  ####");
+    return mask;
+}
+const screen::Mask& sw_mask() {
+    static const screen::Mask mask("Sw   ####");
+    return mask;
+}
+
 // Colours are held as singles and rounded, ties to even, where they are used.
 int attribute_of(float colour) { return static_cast<int>(std::nearbyint(colour)); }
 
@@ -158,19 +176,19 @@ void Viewer::show_raw_readouts() {
         // An infinite count cannot be formatted: the step fails and its field keeps its text.
         rt_.step(227 + n, [&] {
             s.set_color(attribute_of(CHANNEL_COLOUR[n]));
-            s.print_masked_single(common::readout_row(n), common::readout_column(n), "#### ",
+            s.print_masked_single(common::readout_row(n), common::readout_column(n), count_mask(),
                                   frame.channel_raw[n]);
         });
     }
     common::show_hex_line(rt_, frame_line);  // 235-237
     rt_.step(239, [&] {
-        s.print_masked_single(common::SEQ_ROW, common::COUNTER_COLUMN, "Seq  #### ", frame.seq);
+        s.print_masked_single(common::SEQ_ROW, common::COUNTER_COLUMN, seq_mask(), frame.seq);
     });
     // The line's own device, also when "ALL" replaces device_id by the wanted device.
-    s.print_masked_integer(common::DEV_ROW, common::COUNTER_COLUMN, "Dev  ####",
+    s.print_masked_integer(common::DEV_ROW, common::COUNTER_COLUMN, dev_mask(),
                            rounded_or_zero(frame.dev_sw) & 15);  // 241
     rt_.step(243, [&] {
-        s.print_masked_single(common::SW_ROW, common::COUNTER_COLUMN, "Sw   ####",
+        s.print_masked_single(common::SW_ROW, common::COUNTER_COLUMN, sw_mask(),
                               std::floor(frame.dev_sw / 16));
     });
     common::show_time(rt_, frame_line);           // 245

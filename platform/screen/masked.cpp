@@ -420,6 +420,17 @@ FitRange fit_range(std::string_view mask) {
     return {lowest, highest};
 }
 
+Mask::Mask(std::string_view text) : text_(text) {
+    if (text.empty() || text.size() > KEPT_SIZE) return;
+    // The bytes that act as controls when printed all lie below 32; a mask that holds one
+    // acts on the screen, and is printed at once.
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 32) return;
+    fit_ = fit_range(text);
+    keepable_ = fit_.lowest <= fit_.highest;
+    std::memcpy(kept_, text.data(), text.size());
+}
+
 std::string print_using_integer(std::string_view mask, int64_t value) {
     const MaskField field = find_field(mask);
     const bool negative = value < 0;

@@ -31,4 +31,25 @@ struct FitRange {
 };
 FitRange fit_range(std::string_view mask);
 
+// A mask read once, for a read-out that prints it on every line: its text, and whether a
+// print may keep it as mask and value and form the text later (a mask of up to 16 bytes, with
+// a field and without a control byte), with the values for which it may.
+class Mask {
+public:
+    static constexpr size_t KEPT_SIZE = 16;
+
+    explicit Mask(std::string_view text);
+    std::string_view text() const { return text_; }
+    bool keepable() const { return keepable_; }
+    const FitRange& fit() const { return fit_; }
+    // The first KEPT_SIZE bytes, padded with zeros, for a print to copy.
+    const char* kept_bytes() const { return kept_; }
+
+private:
+    std::string text_;
+    FitRange fit_{1, 0};
+    bool keepable_ = false;
+    alignas(8) char kept_[KEPT_SIZE] = {};
+};
+
 }  // namespace screen

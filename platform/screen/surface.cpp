@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/screen/font.h"
-#include "platform/screen/masked.h"
 
 namespace screen {
 
@@ -103,8 +102,8 @@ void Surface::clear_locked() {
     any_pending_ = false;
     // So are the read-outs not formed yet.
     for (PendingRow& row : deferred_columns_) row = {};
-    for (auto& row : deferred_prints_)
-        for (DeferredPrint& print : row) print.shown = {};
+    for (auto& row : deferred_shown_)
+        for (PendingRow& shown : row) shown = {};
     row_ = 1;
     column_ = 1;
     touch();
@@ -138,16 +137,18 @@ void Surface::cover_deferred(int row, PendingRow cover) const {
     PendingRow& columns = deferred_columns_[row];
     if (((columns.low & cover.low) | (columns.high & cover.high)) == 0) return;
     // What the later print covers is its own; only the rest of each read-out is still shown.
-    for (DeferredPrint& print : deferred_prints_[row]) {
-        print.shown.low &= ~cover.low;
-        print.shown.high &= ~cover.high;
+    for (PendingRow& shown : deferred_shown_[row]) {
+        shown.low &= ~cover.low;
+        shown.high &= ~cover.high;
     }
     columns.low &= ~cover.low;
     columns.high &= ~cover.high;
 }
 
-void Surface::form_deferred(int row, DeferredPrint& print) const {
-    if (!print.shown.any()) return;
+void Surface::form_deferred(int row, int slot) const {
+    PendingRow& shown = deferred_shown_[row][slot];
+    if (!shown.any()) return;
+    const DeferredPrint& print = deferred_prints_[row][slot];
     const std::string_view mask(print.mask, print.mask_size);
     // The value was checked when it was printed: it fits, so the text has the mask's length
     // and cannot raise.
@@ -161,19 +162,19 @@ void Surface::form_deferred(int row, DeferredPrint& print) const {
         codes_[row][column] = static_cast<uint8_t>(text[static_cast<size_t>(column - print.first)]);
         colours_[row][column] = print.colour;
     };
-    for (uint64_t low = print.shown.low; low != 0; low &= low - 1) put(__builtin_ctzll(low));
-    for (uint64_t high = print.shown.high; high != 0; high &= high - 1)
-        put(64 + __builtin_ctzll(high));
+    for (uint64_t low = shown.low; low != 0; low &= low - 1) put(__builtin_ctzll(low));
+    for (uint64_t high = shown.high; high != 0; high &= high - 1) put(64 + __builtin_ctzll(high));
     // Its cells stay pending: their pixels are drawn when needed, as any printed character's.
-    deferred_columns_[row].low &= ~print.shown.low;
-    deferred_columns_[row].high &= ~print.shown.high;
-    print.shown = {};
+    deferred_columns_[row].low &= ~shown.low;
+    deferred_columns_[row].high &= ~shown.high;
+    shown = {};
 }
 
 void Surface::form_deferred_in(int row, PendingRow columns) const {
-    for (DeferredPrint& print : deferred_prints_[row])
-        if (((print.shown.low & columns.low) | (print.shown.high & columns.high)) != 0)
-            form_deferred(row, print);
+    for (int slot = 0; slot < DEFERRED_PER_ROW; ++slot) {
+        const PendingRow& shown = deferred_shown_[row][slot];
+        if (((shown.low & columns.low) | (shown.high & columns.high)) != 0) form_deferred(row, slot);
+    }
 }
 
 // Rows and columns here are 0-based.
@@ -270,8 +271,9 @@ void Surface::scroll() {
     pending_[MOVED] = {};
     std::memmove(&deferred_columns_[0], &deferred_columns_[1], sizeof deferred_columns_[0] * MOVED);
     deferred_columns_[MOVED] = {};
+    std::memmove(&deferred_shown_[0], &deferred_shown_[1], sizeof deferred_shown_[0] * MOVED);
+    for (PendingRow& shown : deferred_shown_[MOVED]) shown = {};
     std::memmove(&deferred_prints_[0], &deferred_prints_[1], sizeof deferred_prints_[0] * MOVED);
-    for (DeferredPrint& print : deferred_prints_[MOVED]) print.shown = {};
     touch();
 }
 
@@ -336,75 +338,37 @@ void Surface::print_text(int row, int column, bool wrap, std::string_view text) 
     print_locked(text);
 }
 
-const Surface::MaskRange& Surface::mask_range(std::string_view mask) {
-    static const MaskRange NONE;
-    const size_t n = mask.size();
-    if (n == 0 || n > sizeof(DeferredPrint::mask)) return NONE;
-    // The first and last 8 (or 4) bytes, overlapping, with the size tell a short mask from
-    // every other; for up to 3 bytes, all of them.
-    const char* p = mask.data();
-    uint64_t head = 0, tail = 0;
-    if (n >= 8) {
-        std::memcpy(&head, p, 8);
-        std::memcpy(&tail, p + n - 8, 8);
-    } else if (n >= 4) {
-        uint32_t h, t;
-        std::memcpy(&h, p, 4);
-        std::memcpy(&t, p + n - 4, 4);
-        head = h, tail = t;
-    } else {
-        head = static_cast<uint8_t>(p[0]) | uint64_t{static_cast<uint8_t>(p[n / 2])} << 8 |
-               uint64_t{static_cast<uint8_t>(p[n - 1])} << 16;
-    }
-    // One place per mask by a hash of its key: the programs use a handful of masks.
-    const uint64_t hash = (head ^ (tail * 0x9E3779B97F4A7C15ULL) ^ n) * 0xFF51AFD7ED558CCDULL;
-    MaskRange& range = mask_ranges_[hash >> 61];
-    if (range.size == n && range.head == head && range.tail == tail) return range;
-    range = {head, tail, n, 1, 0};
-    // A mask with a control byte acts on the screen when printed: such a text is printed at once.
-    for (char c : mask)
-        if (CONTROLS.is_control[static_cast<uint8_t>(c)]) return range;
-    const FitRange fit = fit_range(mask);
-    range.lowest = fit.lowest;
-    range.highest = fit.highest;
-    return range;
-}
-
-Surface::DeferredPrint* Surface::defer_masked(int row, int column, std::string_view mask,
-                                              long double value) {
-    if (!deferred_) return nullptr;
+Surface::DeferredPrint* Surface::defer_masked(int row, int column, const Mask& mask) {
     row = std::clamp(row, 1, TEXT_ROWS);
     column = std::clamp(column, 1, TEXT_COLUMNS);
-    const int length = static_cast<int>(mask.size());
+    const int length = static_cast<int>(mask.text().size());
     // A text that would run on into the next row is printed at once.
-    if (length == 0 || column + length - 1 > TEXT_COLUMNS) return nullptr;
-    const MaskRange& range = mask_range(mask);
-    if (!(value >= range.lowest && value <= range.highest)) return nullptr;
+    if (column + length - 1 > TEXT_COLUMNS) return nullptr;
 
     const int r = row - 1, first = column - 1;
     const ColumnBits bits = column_bits(first, first + length - 1);
     // The earlier read-outs lose what this one covers (usually all of the one it replaces),
     // and the first free place takes it.
-    DeferredPrint* print = nullptr;
-    for (DeferredPrint& candidate : deferred_prints_[r]) {
-        candidate.shown.low &= ~bits.low;
-        candidate.shown.high &= ~bits.high;
-        if (print == nullptr && !candidate.shown.any()) print = &candidate;
+    PendingRow* shown = deferred_shown_[r];
+    int slot = -1;
+    for (int i = 0; i < DEFERRED_PER_ROW; ++i) {
+        shown[i].low &= ~bits.low;
+        shown[i].high &= ~bits.high;
+        if (slot < 0 && !shown[i].any()) slot = i;
     }
-    deferred_columns_[r].low &= ~bits.low;
-    deferred_columns_[r].high &= ~bits.high;
-    if (print == nullptr) {
+    if (slot < 0) {
         // Every place of the row is taken: the first one's text is formed to free it.
-        print = &deferred_prints_[r][0];
-        form_deferred(r, *print);
+        slot = 0;
+        form_deferred(r, slot);
     }
-    print->shown = {bits.low, bits.high};
-    print->first = static_cast<uint8_t>(first);
-    print->colour = foreground_;
-    print->mask_size = static_cast<uint8_t>(length);
-    std::memcpy(print->mask, mask.data(), mask.size());
+    shown[slot] = {bits.low, bits.high};
     deferred_columns_[r].low |= bits.low;
     deferred_columns_[r].high |= bits.high;
+    DeferredPrint& print = deferred_prints_[r][slot];
+    print.first = static_cast<uint8_t>(first);
+    print.colour = foreground_;
+    print.mask_size = static_cast<uint8_t>(length);
+    std::memcpy(print.mask, mask.kept_bytes(), Mask::KEPT_SIZE);
     // Its cells' pixels are stale as well, so every read of them forms the text first.
     pending_[r].low |= bits.low;
     pending_[r].high |= bits.high;
@@ -412,7 +376,7 @@ Surface::DeferredPrint* Surface::defer_masked(int row, int column, std::string_v
     row_ = row;
     column_ = column + length;
     touch();
-    return print;
+    return &print;
 }
 
 void Surface::print_placed(int row, int column, std::string_view text) {
@@ -421,37 +385,43 @@ void Surface::print_placed(int row, int column, std::string_view text) {
     print_locked(text);
 }
 
-void Surface::print_masked_integer(int row, int column, std::string_view mask, int64_t value) {
+void Surface::print_masked_integer(int row, int column, const Mask& mask, int64_t value) {
     std::lock_guard lock(mutex_);
-    if (DeferredPrint* print = defer_masked(row, column, mask, static_cast<long double>(value))) {
-        print->kind = MaskedKind::INTEGER;
-        print->integer = value;
-        return;
+    if (deferred_ && mask.keepable() && mask.fit().holds(static_cast<long double>(value))) {
+        if (DeferredPrint* print = defer_masked(row, column, mask)) {
+            print->kind = MaskedKind::INTEGER;
+            print->integer = value;
+            return;
+        }
     }
     // Formed first: a value that cannot be formatted raises before the cursor moves.
-    const std::string text = print_using_integer(mask, value);
+    const std::string text = print_using_integer(mask.text(), value);
     print_placed(row, column, text);
 }
 
-void Surface::print_masked_single(int row, int column, std::string_view mask, float value) {
+void Surface::print_masked_single(int row, int column, const Mask& mask, float value) {
     std::lock_guard lock(mutex_);
-    if (DeferredPrint* print = defer_masked(row, column, mask, value)) {
-        print->kind = MaskedKind::SINGLE;
-        print->single = value;
-        return;
+    if (deferred_ && mask.keepable() && mask.fit().holds(value)) {
+        if (DeferredPrint* print = defer_masked(row, column, mask)) {
+            print->kind = MaskedKind::SINGLE;
+            print->single = value;
+            return;
+        }
     }
-    const std::string text = print_using_single(mask, value);
+    const std::string text = print_using_single(mask.text(), value);
     print_placed(row, column, text);
 }
 
-void Surface::print_masked_extended(int row, int column, std::string_view mask, long double value) {
+void Surface::print_masked_extended(int row, int column, const Mask& mask, long double value) {
     std::lock_guard lock(mutex_);
-    if (DeferredPrint* print = defer_masked(row, column, mask, value)) {
-        print->kind = MaskedKind::EXTENDED;
-        print->extended = value;
-        return;
+    if (deferred_ && mask.keepable() && mask.fit().holds(value)) {
+        if (DeferredPrint* print = defer_masked(row, column, mask)) {
+            print->kind = MaskedKind::EXTENDED;
+            print->extended = value;
+            return;
+        }
     }
-    const std::string text = print_using_extended(mask, value);
+    const std::string text = print_using_extended(mask.text(), value);
     print_placed(row, column, text);
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/screen/backend.h"
 #include "platform/screen/constants.h"
+#include "platform/screen/masked.h"
 #include "platform/screen/palette.h"
 #include "platform/screen/spin_lock.h"
 
@@ -52,9 +53,9 @@ public:
     // the text surely keeps the mask's length and fits in its row, it is formed only when its
     // cells are read or drawn, or only partly printed over: a read-out that the next line's
     // covers completely is never formed at all.
-    void print_masked_integer(int row, int column, std::string_view mask, int64_t value);
-    void print_masked_single(int row, int column, std::string_view mask, float value);
-    void print_masked_extended(int row, int column, std::string_view mask, long double value);
+    void print_masked_integer(int row, int column, const Mask& mask, int64_t value);
+    void print_masked_single(int row, int column, const Mask& mask, float value);
+    void print_masked_extended(int row, int column, const Mask& mask, long double value);
 
     // Coordinates are rounded to the nearest pixel, ties to even; off-surface points are left out.
     void set_pixel(double x, double y, int attribute);
@@ -96,38 +97,30 @@ private:
     };
 
     enum class MaskedKind : uint8_t { INTEGER, SINGLE, EXTENDED };
-    // A masked read-out whose text is not formed yet. Its cells' codes and colours are stale;
-    // `shown` holds the columns that no later print has covered.
+    // A masked read-out whose text is not formed yet. The codes and colours of its cells are
+    // stale, and their pixels pending, until it is formed.
     struct DeferredPrint {
-        PendingRow shown;
         long double extended;
         int64_t integer;
         float single;
         MaskedKind kind;
-        uint8_t first;   // 0-based column of its first character
+        uint8_t first;  // 0-based column of its first character
         uint8_t colour;
         uint8_t mask_size;
-        char mask[16];
+        alignas(8) char mask[Mask::KEPT_SIZE];
     };
     static constexpr int DEFERRED_PER_ROW = 4;
-    // The masks seen lately, with the values that surely keep their length.
-    struct MaskRange {
-        uint64_t head = 0, tail = 0;
-        size_t size = SIZE_MAX;
-        long double lowest = 1, highest = 0;
-    };
 
     void clear_locked();
-    // Places the cursor and keeps a masked read-out as a deferred print when its text surely
-    // has the mask's length and fits in the row: returns the print, for the caller to store the
-    // value. Else changes nothing and returns null: the text must be formed and printed now.
-    DeferredPrint* defer_masked(int row, int column, std::string_view mask, long double value);
+    // Places the cursor and keeps a masked read-out as a deferred print, when its text (of the
+    // mask's length) fits in the row: returns the print, for the caller to store the value.
+    // Else changes nothing and returns null: the text must be formed and printed now.
+    DeferredPrint* defer_masked(int row, int column, const Mask& mask);
     void print_placed(int row, int column, std::string_view text);
-    const MaskRange& mask_range(std::string_view mask);
     // Rows and columns are 0-based. The deferred prints of `row` lose the columns in `cover`.
     void cover_deferred(int row, PendingRow cover) const;
-    // Forms the text of a deferred print and writes its still shown cells.
-    void form_deferred(int row, DeferredPrint& print) const;
+    // Forms the text of deferred print `slot` of `row` and writes its still shown cells.
+    void form_deferred(int row, int slot) const;
     // Forms every deferred print of `row` that shows a column in `columns`.
     void form_deferred_in(int row, PendingRow columns) const;
     void render_cell(int row, int column) const;
@@ -164,10 +157,11 @@ private:
     mutable uint8_t codes_[TEXT_ROWS][TEXT_COLUMNS] = {};
     mutable uint8_t colours_[TEXT_ROWS][TEXT_COLUMNS] = {};
     mutable PendingRow pending_[TEXT_ROWS];
-    // Columns of each row that a deferred print holds, and the prints themselves.
+    // Columns of each row that a deferred print holds; for each print the columns that no
+    // later print has covered (none: the place is free), and the print itself.
     mutable PendingRow deferred_columns_[TEXT_ROWS];
+    mutable PendingRow deferred_shown_[TEXT_ROWS][DEFERRED_PER_ROW];
     mutable DeferredPrint deferred_prints_[TEXT_ROWS][DEFERRED_PER_ROW] = {};
-    MaskRange mask_ranges_[8];
     mutable bool any_pending_ = false;  // false: no row has a pending cell
     bool deferred_ = true;
     Palette palette_;
