@@ -602,8 +602,17 @@ void Surface::draw_line(double fx1, double fy1, double fx2, double fy2, int attr
 
 bool Surface::ring_centre(double fx, double fy, int64_t& cx, int64_t& cy) {
     if (!(std::fabs(fx) < COORDINATE_LIMIT) || !(std::fabs(fy) < COORDINATE_LIMIT)) return false;
-    cx = static_cast<int64_t>(std::round(fx));  // half away from zero
-    cy = static_cast<int64_t>(std::round(fy));
+    // Half away from zero. Below the limit the whole part and the rest are exact in a double,
+    // so this is std::round without a call into the maths library.
+    auto round_half_away = [](double v) {
+        auto whole = static_cast<int64_t>(v);  // towards zero
+        const double rest = v - static_cast<double>(whole);
+        if (rest >= 0.5) ++whole;
+        else if (rest <= -0.5) --whole;
+        return whole;
+    };
+    cx = round_half_away(fx);
+    cy = round_half_away(fy);
     return true;
 }
 
@@ -652,6 +661,47 @@ void Surface::draw_circle(double fx, double fy, double radius, int attribute) {
     ring(cx, cy, radius, static_cast<uint8_t>(attribute & (ATTRIBUTE_COUNT - 1)), false);
 }
 
+namespace {
+// The rings of a dot all in one colour: the ring of the dot's radius, and those of radius 1
+// and 2 when the radius is above 1 and above 2. The order of pixels of one colour does not
+// matter, so the three rings are one set of offsets, each pixel once.
+struct DotRings {
+    double dot_radius = std::nan("");
+    std::vector<std::pair<int, int>> offsets;
+    std::vector<int> linear;
+    int reach = 0;
+};
+
+const DotRings& dot_rings(double dot_radius) {
+    // A replay draws every dot with the same radius.
+    thread_local DotRings cache[2];
+    thread_local int next = 0;
+    for (const DotRings& entry : cache)
+        if (entry.dot_radius == dot_radius) return entry;
+    DotRings& entry = cache[next];
+    next = (next + 1) % 2;
+    entry.dot_radius = dot_radius;
+    entry.offsets.clear();
+    std::vector<double> radii{std::fabs(dot_radius)};
+    if (dot_radius > 1) radii.push_back(1);
+    if (dot_radius > 2) radii.push_back(2);
+    for (double radius : radii) {
+        const RingOffsets& ring = small_ring(radius);
+        entry.offsets.insert(entry.offsets.end(), ring.offsets.begin(), ring.offsets.end());
+    }
+    std::sort(entry.offsets.begin(), entry.offsets.end());
+    entry.offsets.erase(std::unique(entry.offsets.begin(), entry.offsets.end()),
+                        entry.offsets.end());
+    entry.linear.clear();
+    entry.reach = 0;
+    for (auto [dx, dy] : entry.offsets) {
+        entry.linear.push_back(dy * SCREEN_WIDTH + dx);
+        entry.reach = std::max({entry.reach, std::abs(dx), std::abs(dy)});
+    }
+    return entry;
+}
+}  // namespace
+
 void Surface::draw_dot(double x, double y, double dot_radius, int attribute) {
     const uint8_t a = static_cast<uint8_t>(attribute & (ATTRIBUTE_COUNT - 1));
     std::lock_guard lock(mutex_);
@@ -661,6 +711,22 @@ void Surface::draw_dot(double x, double y, double dot_radius, int attribute) {
     int64_t cx, cy;
     const bool rings_on = ring_centre(x, y, cx, cy);
     const double radius = std::fabs(dot_radius);
+    if (rings_on && radius <= SMALL_RING) {
+        // The usual dot: its centre pixel and its rings, all in one colour, flushed once.
+        const DotRings& rings = dot_rings(dot_radius);
+        // The centre pixel lies at most one pixel from the rings' centre.
+        const int64_t reach = std::max(rings.reach, 1);
+        flush_pixels(cx - reach, cy - reach, cx + reach, cy + reach);
+        if (centre_on) plot(px, py, a);
+        if (cx >= rings.reach && cx < SCREEN_WIDTH - rings.reach && cy >= rings.reach &&
+            cy < SCREEN_HEIGHT - rings.reach) {
+            uint8_t* centre = pixels_.data() + cy * SCREEN_WIDTH + cx;
+            for (int offset : rings.linear) centre[offset] = a;
+        } else {
+            for (auto [dx, dy] : rings.offsets) plot(cx + dx, cy + dy, a);
+        }
+        return;
+    }
     // One flush for the whole dot: its rings all lie within the largest one's reach, which
     // also covers the centre pixel (at most one pixel from the rings' centre).
     const bool small = rings_on && radius <= SMALL_RING;
