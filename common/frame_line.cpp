@@ -79,11 +79,11 @@ bool time_digits_pass(std::string_view line) {
     return true;
 }
 
-int32_t hex_field_value(std::string_view line, const KindLayout& layout, int field) {
-    const Columns& at = layout.fields[field];
-    // The reading of "&H" and the text: the hexadecimal digits from the first character up to
-    // the first that is none. Three digits cannot overflow, and the whole number needs no
-    // rounding, so it is formed as an integer.
+namespace {
+// The reading of "&H" and the field's text: the hexadecimal digits from the first character
+// up to the first that is none. Three digits cannot overflow, and the whole number needs no
+// rounding, so it is formed as an integer.
+inline int32_t hex_reading(std::string_view line, const Columns& at) {
     int32_t value = 0;
     for (char c : columns_of(line, at.first, at.width)) {
         int digit = hex_digit(c);
@@ -92,12 +92,17 @@ int32_t hex_field_value(std::string_view line, const KindLayout& layout, int fie
     }
     return value;
 }
+}  // namespace
+
+int32_t hex_field_value(std::string_view line, const KindLayout& layout, int field) {
+    return hex_reading(line, layout.fields[field]);
+}
 
 void field_readings(std::string_view line, const KindLayout& layout,
                     long double (&readings)[FIELD_COUNT]) {
     for (int field = 0; field < FIELD_COUNT; ++field) {
         if (!layout.decimal) {
-            readings[field] = hex_field_value(line, layout, field);
+            readings[field] = hex_reading(line, layout.fields[field]);
             continue;
         }
         const Columns& at = layout.fields[field];
@@ -111,7 +116,7 @@ void field_values_32(std::string_view line, const KindLayout& layout,
                      int32_t (&values)[FIELD_COUNT]) {
     for (int field = 0; field < FIELD_COUNT; ++field) {
         if (!layout.decimal) {
-            values[field] = hex_field_value(line, layout, field);
+            values[field] = hex_reading(line, layout.fields[field]);
             continue;
         }
         const Columns& at = layout.fields[field];

@@ -38,6 +38,14 @@ struct KindLayout {
 // The layout of kinds 1 to 4.
 const KindLayout& kind_layout(int kind);
 
+// The character at a 1-based column as a text of one character, or empty when the line is
+// shorter: what middle_substring(line, column, 1) gives. `kind_marker_of` is column 5.
+inline std::string_view column_text(std::string_view line, int column) {
+    const auto at = static_cast<size_t>(column - 1);
+    return at < line.size() ? line.substr(at, 1) : std::string_view{};
+}
+inline std::string_view kind_marker_of(std::string_view line) { return column_text(line, 5); }
+
 // The kind of a line from its 5th character: its position in "|.z<". An empty marker (a line of
 // fewer than 5 characters) is found at position 1, so such a line counts as PackedHex.
 int frame_kind(std::string_view kind_marker);

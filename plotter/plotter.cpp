@@ -167,7 +167,7 @@ void Plotter::process_line() {
 void Plotter::show_raw_line() { common::show_raw_line(rt_, frame_line); }
 
 void Plotter::decode_frame() {
-    frame.kind_marker = screen::middle_substring(frame_line, 5, 1);   // 273
+    frame.kind_marker = common::kind_marker_of(frame_line);           // 273
     frame.frame_kind = common::frame_kind(frame.kind_marker);         // 274
     frame.time_digits_ok = common::time_digits_pass(frame_line) ? 1 : 0;  // 277-280
     if (frame.frame_kind != common::NO_KIND) read_fields(frame.frame_kind);  // 283-359
@@ -194,7 +194,7 @@ void Plotter::read_fields(int kind) {
             frame.channel_value[n] = calibrate_channel(raw, c.channel_offset, c.channel_scale);
         }
     }
-    frame.end_marker = screen::middle_substring(frame_line, layout.end_marker_column, 1);
+    frame.end_marker = common::column_text(frame_line, layout.end_marker_column);
     if (screen::strings_equal(frame.end_marker, layout.terminator)) frame.frame_complete = 1;
 }
 

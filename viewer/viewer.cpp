@@ -150,7 +150,7 @@ void Viewer::process_line() {
 void Viewer::show_raw_line() { common::show_raw_line(rt_, frame_line); }
 
 void Viewer::decode_raw_frame() {
-    frame.kind_marker = screen::middle_substring(frame_line, 5, 1);                 // 161
+    frame.kind_marker = common::kind_marker_of(frame_line);                         // 161
     frame.frame_kind = static_cast<float>(common::frame_kind(frame.kind_marker));  // 162
     frame.time_digits_ok = common::time_digits_pass(frame_line) ? 1 : 0;           // 165-168
     int kind = static_cast<int>(frame.frame_kind);
@@ -166,7 +166,7 @@ void Viewer::read_fields(int kind) {
     frame.seq = to_single(fields[common::SEQ]);
     frame.dev_sw = to_single(fields[common::DEV_SW]);
     for (int n = 0; n < 6; ++n) frame.channel_raw[n] = to_single(fields[common::CHANNEL_0 + n]);
-    frame.end_marker = screen::middle_substring(frame_line, layout.end_marker_column, 1);
+    frame.end_marker = common::column_text(frame_line, layout.end_marker_column);
     if (screen::strings_equal(frame.end_marker, layout.terminator)) frame.frame_complete = 1;
 }
 

@@ -274,6 +274,7 @@ void Surface::scroll() {
     std::memmove(&deferred_shown_[0], &deferred_shown_[1], sizeof deferred_shown_[0] * MOVED);
     for (PendingRow& shown : deferred_shown_[MOVED]) shown = {};
     std::memmove(&deferred_prints_[0], &deferred_prints_[1], sizeof deferred_prints_[0] * MOVED);
+    std::memmove(&deferred_slot_at_[0], &deferred_slot_at_[1], sizeof deferred_slot_at_[0] * MOVED);
     touch();
 }
 
@@ -291,7 +292,9 @@ void Surface::new_row() {
 void Surface::put_run(const uint8_t* codes, int count) {
     const int row = row_ - 1, first = column_ - 1;
     const ColumnBits bits = column_bits(first, first + count - 1);
-    if (deferred_columns_[row].any()) cover_deferred(row, {bits.low, bits.high});
+    const PendingRow& held = deferred_columns_[row];
+    if (((held.low & bits.low) | (held.high & bits.high)) != 0)
+        cover_deferred(row, {bits.low, bits.high});
     std::memcpy(&codes_[row][first], codes, static_cast<size_t>(count));
     std::memset(&colours_[row][first], foreground_, static_cast<size_t>(count));
     column_ += count;
@@ -347,23 +350,29 @@ Surface::DeferredPrint* Surface::defer_masked(int row, int column, const Mask& m
 
     const int r = row - 1, first = column - 1;
     const ColumnBits bits = column_bits(first, first + length - 1);
-    // The earlier read-outs lose what this one covers (usually all of the one it replaces),
-    // and the first free place takes it.
     PendingRow* shown = deferred_shown_[r];
-    int slot = -1;
-    for (int i = 0; i < DEFERRED_PER_ROW; ++i) {
-        shown[i].low &= ~bits.low;
-        shown[i].high &= ~bits.high;
-        if (slot < 0 && !shown[i].any()) slot = i;
+    // Nearly always the read-out replaces the one printed at the same place for the line
+    // before, still wholly shown: the prints' columns never overlap, so no other one loses
+    // any, and the new one takes its place.
+    int slot = deferred_slot_at_[r][first];
+    if (slot >= DEFERRED_PER_ROW || shown[slot].low != bits.low || shown[slot].high != bits.high) {
+        // The earlier read-outs lose what this one covers, and the first free place takes it.
+        slot = -1;
+        for (int i = 0; i < DEFERRED_PER_ROW; ++i) {
+            shown[i].low &= ~bits.low;
+            shown[i].high &= ~bits.high;
+            if (slot < 0 && !shown[i].any()) slot = i;
+        }
+        if (slot < 0) {
+            // Every place of the row is taken: the first one's text is formed to free it.
+            slot = 0;
+            form_deferred(r, slot);
+        }
+        shown[slot] = {bits.low, bits.high};
+        deferred_columns_[r].low |= bits.low;
+        deferred_columns_[r].high |= bits.high;
+        deferred_slot_at_[r][first] = static_cast<uint8_t>(slot);
     }
-    if (slot < 0) {
-        // Every place of the row is taken: the first one's text is formed to free it.
-        slot = 0;
-        form_deferred(r, slot);
-    }
-    shown[slot] = {bits.low, bits.high};
-    deferred_columns_[r].low |= bits.low;
-    deferred_columns_[r].high |= bits.high;
     DeferredPrint& print = deferred_prints_[r][slot];
     print.first = static_cast<uint8_t>(first);
     print.colour = foreground_;

@@ -162,6 +162,8 @@ private:
     mutable PendingRow deferred_columns_[TEXT_ROWS];
     mutable PendingRow deferred_shown_[TEXT_ROWS][DEFERRED_PER_ROW];
     mutable DeferredPrint deferred_prints_[TEXT_ROWS][DEFERRED_PER_ROW] = {};
+    // The place last taken by a print that started at each cell: a hint, checked before use.
+    uint8_t deferred_slot_at_[TEXT_ROWS][TEXT_COLUMNS] = {};
     mutable bool any_pending_ = false;  // false: no row has a pending cell
     bool deferred_ = true;
     Palette palette_;
