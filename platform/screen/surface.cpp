@@ -725,7 +725,14 @@ void Surface::draw_dot(double x, double y, double dot_radius, int attribute) {
         const DotRings& rings = dot_rings(dot_radius);
         // The centre pixel lies at most one pixel from the rings' centre.
         const int64_t reach = std::max(rings.reach, 1);
-        flush_pixels(cx - reach, cy - reach, cx + reach, cy + reach);
+        // Dots seldom reach a text row with pending cells: look at the one or two rows first.
+        const int64_t top = std::max<int64_t>(cy - reach, 0);
+        const int64_t bottom = std::min<int64_t>(cy + reach, SCREEN_HEIGHT - 1);
+        bool pending = false;
+        if (any_pending_ && top <= bottom)
+            for (int64_t row = top / CELL_HEIGHT; row <= bottom / CELL_HEIGHT; ++row)
+                pending |= pending_[row].any();
+        if (pending) flush_pixels(cx - reach, cy - reach, cx + reach, cy + reach);
         if (centre_on) plot(px, py, a);
         if (cx >= rings.reach && cx < SCREEN_WIDTH - rings.reach && cy >= rings.reach &&
             cy < SCREEN_HEIGHT - rings.reach) {
