@@ -332,6 +332,19 @@ void Surface::print_string(std::string_view text) {
 
 void Surface::print_text(int row, int column, bool wrap, std::string_view text) {
     std::lock_guard lock(mutex_);
+    print_text_locked(row, column, wrap, text);
+}
+
+void Surface::print_items(std::initializer_list<PrintItem> items) {
+    std::lock_guard lock(mutex_);
+    for (const PrintItem& item : items) {
+        if (item.colour != PrintItem::NO_COLOUR)
+            foreground_ = static_cast<uint8_t>(item.colour & (ATTRIBUTE_COUNT - 1));
+        print_text_locked(item.row, item.column, item.wrap, item.text);
+    }
+}
+
+inline void Surface::print_text_locked(int row, int column, bool wrap, std::string_view text) {
     if (row != 0) {
         row_ = std::clamp(row, 1, TEXT_ROWS);
         column_ = std::clamp(column, 1, TEXT_COLUMNS);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <mutex>
 #include <string_view>
 
@@ -45,6 +46,18 @@ public:
     // The three above in one call: place the cursor (unless `row` is 0), the fit test when
     // `wrap` is set, then the print.
     void print_text(int row, int column, bool wrap, std::string_view text);
+    // One print of a run of them: the colour to set first (NO_COLOUR: keep it), then as
+    // print_text.
+    struct PrintItem {
+        static constexpr int NO_COLOUR = -1;
+        int colour;
+        int row;
+        int column;
+        bool wrap;
+        std::string_view text;
+    };
+    // The items in order, each exactly as set_color and print_text would do it, in one call.
+    void print_items(std::initializer_list<PrintItem> items);
 
     // A masked read-out in one call: the text that print_using_integer, print_using_single or
     // print_using_extended makes of `value` by `mask`, placed at (row, column) and printed
@@ -131,6 +144,7 @@ private:
     void flush_all() const;
     void put_run(const uint8_t* codes, int count);
     void print_locked(std::string_view text);
+    void print_text_locked(int row, int column, bool wrap, std::string_view text);
     void new_row();
     void scroll();
     void put_char(uint8_t code);
