@@ -2,6 +2,7 @@
 #include "common/frame_line.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/screen/text.h"
 
@@ -98,8 +99,33 @@ int32_t hex_field_value(std::string_view line, const KindLayout& layout, int fie
     return hex_reading(line, layout.fields[field]);
 }
 
+namespace {
+// The eight hexadecimal fields of a line that holds all their columns, as nearly every line
+// does: no field is cut short by the end of the line.
+bool whole_hex_fields(std::string_view line, const KindLayout& layout, int32_t (&values)[FIELD_COUNT]) {
+    const Columns& last = layout.fields[FIELD_COUNT - 1];
+    if (layout.decimal || line.size() < static_cast<size_t>(last.first - 1 + last.width)) return false;
+    for (int field = 0; field < FIELD_COUNT; ++field) {
+        const char* p = line.data() + layout.fields[field].first - 1;
+        int32_t value = 0;
+        for (int i = 0; i < layout.fields[field].width; ++i) {
+            const int digit = hex_digit(p[i]);
+            if (digit < 0) break;
+            value = value * 16 + digit;
+        }
+        values[field] = value;
+    }
+    return true;
+}
+}  // namespace
+
 void field_readings(std::string_view line, const KindLayout& layout,
                     long double (&readings)[FIELD_COUNT]) {
+    int32_t whole[FIELD_COUNT];
+    if (whole_hex_fields(line, layout, whole)) {
+        for (int field = 0; field < FIELD_COUNT; ++field) readings[field] = whole[field];
+        return;
+    }
     for (int field = 0; field < FIELD_COUNT; ++field) {
         if (!layout.decimal) {
             readings[field] = hex_reading(line, layout.fields[field]);
@@ -114,6 +140,7 @@ void field_readings(std::string_view line, const KindLayout& layout,
 
 void field_values_32(std::string_view line, const KindLayout& layout,
                      int32_t (&values)[FIELD_COUNT]) {
+    if (whole_hex_fields(line, layout, values)) return;
     for (int field = 0; field < FIELD_COUNT; ++field) {
         if (!layout.decimal) {
             values[field] = hex_reading(line, layout.fields[field]);
@@ -139,10 +166,20 @@ int32_t field_value_32(std::string_view line, const KindLayout& layout, int fiel
 
 void unshift_frame(screen::Runtime& runtime, std::string& line, int code_step) {
     if (line.size() >= UNSHIFT_LAST) {
-        // Every column is there, so no step can fail: rewrite the bytes directly.
-        for (size_t i = UNSHIFT_FIRST - 1; i < UNSHIFT_LAST; ++i) {
-            unsigned char code = static_cast<unsigned char>(line[i]);
-            if (code > UNSHIFT_ABOVE) line[i] = static_cast<char>(code - UNSHIFT_BY);
+        // Every column is there, so no step can fail: rewrite the 24 bytes directly, eight at
+        // a time. A byte's top bit after adding 16 to its low seven bits, or its own top bit,
+        // marks a code of 112 or more; such a byte loses 64, which never borrows from the next.
+        static_assert(UNSHIFT_LAST - UNSHIFT_FIRST + 1 == 24 && UNSHIFT_ABOVE == 111 &&
+                      UNSHIFT_BY == 64);
+        char* bytes = line.data() + UNSHIFT_FIRST - 1;
+        for (int i = 0; i < 24; i += 8) {
+            uint64_t chunk;
+            std::memcpy(&chunk, bytes + i, 8);
+            const uint64_t marked =
+                (((chunk & 0x7F7F7F7F7F7F7F7FULL) + 0x1010101010101010ULL) | chunk) &
+                0x8080808080808080ULL;
+            chunk -= marked >> 1;
+            std::memcpy(bytes + i, &chunk, 8);
         }
         return;
     }
