@@ -1,6 +1,7 @@
 // The rules of the FrameLog line that Kibplot and Kibraw read alike.
 #include "common/frame_line.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -223,6 +224,36 @@ int32_t to_int32(long double value) {
     int64_t whole;
     if (!round_to_int64(value, whole)) return 0;
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(whole)));
+}
+
+float to_single(long double value) {
+    // Half an ulp above the largest single still rounds down to it.
+    constexpr long double OVERFLOW_AT = static_cast<long double>(FLT_MAX) + 0x1p103L;
+    if (value >= OVERFLOW_AT) return INFINITY;
+    if (value <= -OVERFLOW_AT) return -INFINITY;
+    if (value > FLT_MAX) return FLT_MAX;
+    if (value < -FLT_MAX) return -FLT_MAX;
+    return static_cast<float>(value);
+}
+
+void field_singles(std::string_view line, const KindLayout& layout, float (&singles)[FIELD_COUNT]) {
+    int32_t whole[FIELD_COUNT];
+    if (whole_hex_fields(line, layout, whole)) {
+        // Whole numbers up to 4095 are singles exactly.
+        for (int field = 0; field < FIELD_COUNT; ++field) singles[field] = static_cast<float>(whole[field]);
+        return;
+    }
+    for (int field = 0; field < FIELD_COUNT; ++field) {
+        const Columns& at = layout.fields[field];
+        const std::string_view text = columns_of(line, at.first, at.width);
+        int32_t value;
+        if (layout.decimal && plain_digits(text, value) && value < (1 << 24)) {
+            singles[field] = static_cast<float>(value);
+        } else {
+            singles[field] = to_single(layout.decimal ? screen::string_value(text)
+                                                      : static_cast<long double>(hex_reading(line, at)));
+        }
+    }
 }
 
 int32_t wanted_device_of(std::string_view device_select) {

@@ -78,6 +78,11 @@ long double time_offset(std::string_view line);
 // Nearest integer, ties to even, as a signed 64-bit integer; false when out of that range.
 bool round_to_int64(long double value, int64_t& result);
 
+// The nearest single to an extended value; beyond the single range, an infinity.
+float to_single(long double value);
+// All eight fields as singles (Kibraw's readings), in one pass.
+void field_singles(std::string_view line, const KindLayout& layout, float (&singles)[FIELD_COUNT]);
+
 // The 32-bit rule: the low 32 bits of the rounded 64-bit integer; 0 outside the 64-bit range.
 int32_t to_int32(long double value);
 

@@ -2,7 +2,6 @@
 // error message shows after "Line:".
 #include "viewer/viewer.h"
 
-#include <cfloat>
 #include <cmath>
 
 #include "common/frame_line.h"
@@ -63,15 +62,7 @@ int64_t rounded_or_zero(float value) {
 
 }  // namespace
 
-float to_single(long double value) {
-    // Half an ulp above the largest single still rounds down to it.
-    constexpr long double OVERFLOW_AT = static_cast<long double>(FLT_MAX) + 0x1p103L;
-    if (value >= OVERFLOW_AT) return INFINITY;
-    if (value <= -OVERFLOW_AT) return -INFINITY;
-    if (value > FLT_MAX) return FLT_MAX;
-    if (value < -FLT_MAX) return -FLT_MAX;
-    return static_cast<float>(value);
-}
+float to_single(long double value) { return common::to_single(value); }
 
 Viewer::Viewer(screen::Runtime& runtime) : rt_(runtime) {}
 
@@ -161,11 +152,11 @@ void Viewer::read_fields(int kind) {
     if (kind != common::PACKED_HEX) common::unshift_frame(rt_, frame_line, UNSHIFT_CODE_STEP);
     const common::KindLayout& layout = common::kind_layout(kind);
     // No field reading can fail or change anything, so all eight are read in one pass.
-    long double fields[common::FIELD_COUNT];
-    common::field_readings(frame_line, layout, fields);
-    frame.seq = to_single(fields[common::SEQ]);
-    frame.dev_sw = to_single(fields[common::DEV_SW]);
-    for (int n = 0; n < 6; ++n) frame.channel_raw[n] = to_single(fields[common::CHANNEL_0 + n]);
+    float fields[common::FIELD_COUNT];
+    common::field_singles(frame_line, layout, fields);
+    frame.seq = fields[common::SEQ];
+    frame.dev_sw = fields[common::DEV_SW];
+    for (int n = 0; n < 6; ++n) frame.channel_raw[n] = fields[common::CHANNEL_0 + n];
     frame.end_marker = common::column_text(frame_line, layout.end_marker_column);
     if (screen::strings_equal(frame.end_marker, layout.terminator)) frame.frame_complete = 1;
 }

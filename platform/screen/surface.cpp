@@ -622,7 +622,7 @@ void Surface::draw_line(double fx1, double fy1, double fx2, double fy2, int attr
     }
 }
 
-bool Surface::ring_centre(double fx, double fy, int64_t& cx, int64_t& cy) {
+inline bool Surface::ring_centre(double fx, double fy, int64_t& cx, int64_t& cy) {
     if (!(std::fabs(fx) < COORDINATE_LIMIT) || !(std::fabs(fy) < COORDINATE_LIMIT)) return false;
     // Half away from zero. Below the limit the whole part and the rest are exact in a double,
     // so this is std::round without a call into the maths library.
@@ -750,6 +750,7 @@ void Surface::draw_dot(double x, double y, double dot_radius, int attribute) {
         if (cx >= rings.reach && cx < SCREEN_WIDTH - rings.reach && cy >= rings.reach &&
             cy < SCREEN_HEIGHT - rings.reach) {
             uint8_t* centre = pixels_.data() + cy * SCREEN_WIDTH + cx;
+#pragma GCC unroll 4
             for (int offset : rings.linear) centre[offset] = a;
         } else {
             for (auto [dx, dy] : rings.offsets) plot(cx + dx, cy + dy, a);
