@@ -289,7 +289,7 @@ void Surface::new_row() {
 }
 
 // Characters at the cursor, all within the rest of its row.
-void Surface::put_run(const uint8_t* codes, int count) {
+inline void Surface::put_run(const uint8_t* codes, int count) {
     const int row = row_ - 1, first = column_ - 1;
     const ColumnBits bits = column_bits(first, first + count - 1);
     const PendingRow& held = deferred_columns_[row];
@@ -354,7 +354,9 @@ inline void Surface::print_text_locked(int row, int column, bool wrap, std::stri
     print_locked(text);
 }
 
-Surface::DeferredPrint* Surface::defer_masked(int row, int column, const Mask& mask) {
+// Inlined into each of the three read-out calls: it is most of their work.
+[[gnu::always_inline]] inline Surface::DeferredPrint* Surface::defer_masked(int row, int column,
+                                                                          const Mask& mask) {
     row = std::clamp(row, 1, TEXT_ROWS);
     column = std::clamp(column, 1, TEXT_COLUMNS);
     const int length = static_cast<int>(mask.text().size());
