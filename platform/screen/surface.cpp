@@ -471,7 +471,7 @@ bool any_below_32(const uint8_t* bytes, size_t size) {
 }
 }  // namespace
 
-void Surface::print_locked(std::string_view text) {
+inline void Surface::print_locked(std::string_view text) {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const size_t size = text.size();
     // Nearly every text holds no byte below 32 and fits in the rest of its row: one run.
@@ -481,6 +481,12 @@ void Surface::print_locked(std::string_view text) {
         touch();
         return;
     }
+    print_controls(text);
+}
+
+void Surface::print_controls(std::string_view text) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const size_t size = text.size();
     for (size_t i = 0; i < size;) {
         const uint8_t c = bytes[i];
         if (!CONTROLS.is_control[c]) {

@@ -144,6 +144,8 @@ private:
     void flush_all() const;
     void put_run(const uint8_t* codes, int count);
     void print_locked(std::string_view text);
+    // The general print: runs, wraps and control bytes.
+    void print_controls(std::string_view text);
     void print_text_locked(int row, int column, bool wrap, std::string_view text);
     void new_row();
     void scroll();
