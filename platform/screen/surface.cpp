@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform/screen/font.h"
 
 namespace screen {
@@ -453,6 +457,19 @@ namespace {
 // Whether any of the `size` bytes is below 32, where all the control bytes lie: eight at a
 // time, the last eight overlapping the ones before.
 bool any_below_32(const uint8_t* bytes, size_t size) {
+#ifdef __SSE2__
+    if (size >= 16) {
+        // Sixteen at a time: a byte is at least 32 where the larger of it and 32 is itself.
+        const __m128i floor = _mm_set1_epi8(32);
+        auto below = [&](const uint8_t* at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, floor), v)) != 0xFFFF;
+        };
+        for (size_t i = 0; i + 16 < size; i += 16)
+            if (below(bytes + i)) return true;
+        return below(bytes + size - 16);
+    }
+#endif
     auto below = [](uint64_t chunk) {
         return ((chunk - 0x2020202020202020ULL) & ~chunk & 0x8080808080808080ULL) != 0;
     };
