@@ -260,6 +260,11 @@ int32_t wanted_device_of(std::string_view device_select) {
     // The usual selection is a device number, read for every line.
     int32_t number;
     if (plain_digits(device_select, number)) return number & 15;
+    // A text that starts with a letter ("ALL") has no number in front: it reads 0.
+    if (!device_select.empty()) {
+        const char first = device_select[0];
+        if ((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z')) return 0;
+    }
     int64_t whole;
     if (!round_to_int64(screen::string_value(device_select), whole)) return 0;
     return static_cast<int32_t>(whole & 15);
