@@ -26,8 +26,8 @@ using screen::Runtime;
 // (its dot lands on the panel), a value too wide for the read-outs ("%"), a fraction, an
 // exponent beyond the single range (an error in Kibraw's read-outs) or blanks.
 std::string decimal_field(std::mt19937& random) {
-    static const char* const odd[] = {"-123", "-999", "1E4 ", "9E99", "12.5", " 7 8", "-1E3",
-                                      "&HFF", "2E9 ", "-0  ", "    ", "99E9"};
+    static const char* const odd[] = {"-123", "-999", "1E4 ", "9E99", "12.5", " 7 8",
+                                      "-1E3", "&HFF", "2E9 ", "-0  ", "    ", "99E9"};
     if (random() % 4 == 0) return odd[random() % std::size(odd)];
     std::string text = std::to_string(random() % 10000);
     return std::string(4 - text.size(), '0') + text;
@@ -52,43 +52,54 @@ std::string time_text(std::mt19937& random) {
 std::string random_line(std::mt19937& random) {
     std::string line = time_text(random);
     switch (random() % 4) {
-    case 0:
-        line += '|';
-        for (int i = 0; i < 8; ++i) line += hex_field(random);
-        line += '|';
-        break;
-    case 1: {
-        line += '.';
-        for (int i = 0; i < 8; ++i) line += hex_field(random);
-        // Shifted: digits written as the letters p to y.
-        for (size_t i = 5; i < line.size(); ++i)
-            if (line[i] >= '0' && line[i] <= '9' && random() % 2) line[i] = char(line[i] + 64);
-        line += '.';
-        break;
-    }
-    case 2:
-        line += 'z';
-        for (int i = 0; i < 8; ++i) line += hex_field(random) + ' ';
-        line += 'z';
-        break;
-    default:
-        line += '<';
-        for (int i = 0; i < 8; ++i) line += decimal_field(random) + ' ';
-        line.back() = '>';
-        break;
+        case 0:
+            line += '|';
+            for (int i = 0; i < 8; ++i) line += hex_field(random);
+            line += '|';
+            break;
+        case 1: {
+            line += '.';
+            for (int i = 0; i < 8; ++i) line += hex_field(random);
+            // Shifted: digits written as the letters p to y.
+            for (size_t i = 5; i < line.size(); ++i)
+                if (line[i] >= '0' && line[i] <= '9' && random() % 2) line[i] = char(line[i] + 64);
+            line += '.';
+            break;
+        }
+        case 2:
+            line += 'z';
+            for (int i = 0; i < 8; ++i) line += hex_field(random) + ' ';
+            line += 'z';
+            break;
+        default:
+            line += '<';
+            for (int i = 0; i < 8; ++i) line += decimal_field(random) + ' ';
+            line.back() = '>';
+            break;
     }
     static const char CONTROLS[] = {7, 9, 11, 28, 29, 30, 31, 12};
     switch (random() % 12) {
-    case 0: line.resize(random() % 29); break;                     // short, or cut: errors
-    case 1: line += std::string(25 + random() % 70, 'w'); break;   // wraps, scrolls
-    case 2: line.insert(random() % line.size(), 1, CONTROLS[random() % 7]); break;
-    case 3: line[4] = "xZ#"[random() % 3]; break;                  // kind 0
-    case 4: line[1] = ':'; break;                                  // bad time digit
-    case 5:
-        // Clearing the screen hides everything else, so only now and then.
-        if (random() % 5 == 0) line.insert(random() % line.size(), 1, CONTROLS[7]);
-        break;
-    default: break;
+        case 0:
+            line.resize(random() % 29);
+            break;  // short, or cut: errors
+        case 1:
+            line += std::string(25 + random() % 70, 'w');
+            break;  // wraps, scrolls
+        case 2:
+            line.insert(random() % line.size(), 1, CONTROLS[random() % 7]);
+            break;
+        case 3:
+            line[4] = "xZ#"[random() % 3];
+            break;  // kind 0
+        case 4:
+            line[1] = ':';
+            break;  // bad time digit
+        case 5:
+            // Clearing the screen hides everything else, so only now and then.
+            if (random() % 5 == 0) line.insert(random() % line.size(), 1, CONTROLS[7]);
+            break;
+        default:
+            break;
     }
     return line;
 }
@@ -108,7 +119,8 @@ std::string kibplot_settings(std::mt19937& random) {
                        std::to_string(static_cast<int>(random() % 7) - 2) + "\n" +
                        (random() % 2 ? "I" : "D") + "\n";
     for (int n = 0; n < 6; ++n)
-        text += "Ch" + std::to_string(n) + "," + scales[random() % 5] + "," + offsets[random() % 4] + "\n";
+        text += "Ch" + std::to_string(n) + "," + scales[random() % 5] + "," +
+                offsets[random() % 4] + "\n";
     return text;
 }
 
@@ -116,7 +128,8 @@ std::string kibraw_settings(std::mt19937& random) {
     static const char* const devices[] = {"ALL", "3", "0", "ALL"};
     std::string text = std::string(devices[random() % 4]) + "\n" +
                        std::to_string(static_cast<int>(random() % 7) - 2) + "\n";
-    for (int n = 0; n < 6; ++n) text += "Ch" + std::to_string(n) + "," + std::to_string(random() % 2) + "\n";
+    for (int n = 0; n < 6; ++n)
+        text += "Ch" + std::to_string(n) + "," + std::to_string(random() % 2) + "\n";
     return text;
 }
 
@@ -192,7 +205,8 @@ struct ProgramRun {
 void expect_same(ProgramRun& deferred, ProgramRun& immediate) {
     ASSERT_EQ(deferred.backend.sights.size(), immediate.backend.sights.size());
     for (size_t i = 0; i < deferred.backend.sights.size(); ++i)
-        ASSERT_TRUE(deferred.backend.sights[i] == immediate.backend.sights[i]) << "observation " << i;
+        ASSERT_TRUE(deferred.backend.sights[i] == immediate.backend.sights[i])
+            << "observation " << i;
     ASSERT_EQ(deferred.backend.messages.size(), immediate.backend.messages.size());
     for (size_t i = 0; i < deferred.backend.messages.size(); ++i) {
         EXPECT_EQ(deferred.backend.messages[i].caption, immediate.backend.messages[i].caption);
@@ -264,9 +278,9 @@ TEST_F(DeferredReadouts, KibrawAgreesAtEveryObservation) {
 // the next row, that are covered in the middle or at either end, scrolled, cleared, drawn over,
 // and values that widen the field or cannot be formatted.
 TEST(DeferredReadoutCalls, AgreeWithFormingAtOnce) {
-    const screen::Mask masks[] = {screen::Mask("##.## V  "), screen::Mask("#### "),
+    const screen::Mask masks[] = {screen::Mask("##.## V  "),  screen::Mask("#### "),
                                   screen::Mask("Seq  #### "), screen::Mask("x#y"),
-                                  screen::Mask("#"), screen::Mask("no field")};
+                                  screen::Mask("#"),          screen::Mask("no field")};
     for (unsigned seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE(seed);
         HeadlessBackend backend_a, backend_b;
@@ -274,42 +288,83 @@ TEST(DeferredReadoutCalls, AgreeWithFormingAtOnce) {
         b.set_deferred_text(false);
         std::mt19937 random(seed);
         for (int step = 0; step < 400; ++step) {
-            const int row = 1 + static_cast<int>(random() % 30), column = 1 + static_cast<int>(random() % 80);
+            const int row = 1 + static_cast<int>(random() % 30),
+                      column = 1 + static_cast<int>(random() % 80);
             const screen::Mask& mask = masks[random() % std::size(masks)];
-            const double values[] = {0, -0.0, 12.5, -3.75, 99.99, 100, -9.995, 1e30, 0.004,
+            const double values[] = {0,
+                                     -0.0,
+                                     12.5,
+                                     -3.75,
+                                     99.99,
+                                     100,
+                                     -9.995,
+                                     1e30,
+                                     0.004,
                                      static_cast<double>(random() % 20000) - 10000,
                                      std::numeric_limits<double>::infinity()};
             const double value = values[random() % std::size(values)];
             auto both = [&](auto&& call) {
                 int error_a = 0, error_b = 0;
-                try { call(a); } catch (const screen::BasicError& e) { error_a = e.code; }
-                try { call(b); } catch (const screen::BasicError& e) { error_b = e.code; }
+                try {
+                    call(a);
+                } catch (const screen::BasicError& e) {
+                    error_a = e.code;
+                }
+                try {
+                    call(b);
+                } catch (const screen::BasicError& e) {
+                    error_b = e.code;
+                }
                 EXPECT_EQ(error_a, error_b);
             };
             switch (random() % 10) {
-            case 0: both([&](screen::Surface& s) { s.print_masked_integer(row, column, mask, static_cast<int64_t>(value > 1e18 || value < -1e18 || value != value ? 7 : value)); }); break;
-            case 1: both([&](screen::Surface& s) { s.print_masked_single(row, column, mask, static_cast<float>(value)); }); break;
-            case 2: case 3: both([&](screen::Surface& s) { s.print_masked_extended(row, column, mask, value); }); break;
-            case 4: {
-                const bool wrap = random() % 2;
-                const std::string text(1 + random() % 12, char('A' + random() % 26));
-                both([&](screen::Surface& s) { s.print_text(row, column, wrap, text); });
-                break;
-            }
-            case 5: both([&](screen::Surface& s) { s.set_color(static_cast<int>(seed + step) % 16); }); break;
-            case 6: {
-                const int x = static_cast<int>(random() % 640), y = static_cast<int>(random() % 480);
-                both([&](screen::Surface& s) { s.draw_dot(x, y, 3, 9); });
-                break;
-            }
-            case 7: EXPECT_EQ(a.pixel(column * 8 - 1, row * 16 - 1), b.pixel(column * 8 - 1, row * 16 - 1)); break;
-            case 8:
-                // A new row from row 29 scrolls the view.
-                both([&](screen::Surface& s) { s.print_text(29, 78, true, "scroll"); });
-                break;
-            default:
-                if (random() % 20 == 0) both([](screen::Surface& s) { s.clear_screen(); });
-                break;
+                case 0:
+                    both([&](screen::Surface& s) {
+                        s.print_masked_integer(
+                            row, column, mask,
+                            static_cast<int64_t>(
+                                value > 1e18 || value < -1e18 || value != value ? 7 : value));
+                    });
+                    break;
+                case 1:
+                    both([&](screen::Surface& s) {
+                        s.print_masked_single(row, column, mask, static_cast<float>(value));
+                    });
+                    break;
+                case 2:
+                case 3:
+                    both([&](screen::Surface& s) {
+                        s.print_masked_extended(row, column, mask, value);
+                    });
+                    break;
+                case 4: {
+                    const bool wrap = random() % 2;
+                    const std::string text(1 + random() % 12, char('A' + random() % 26));
+                    both([&](screen::Surface& s) { s.print_text(row, column, wrap, text); });
+                    break;
+                }
+                case 5:
+                    both([&](screen::Surface& s) {
+                        s.set_color(static_cast<int>(seed + step) % 16);
+                    });
+                    break;
+                case 6: {
+                    const int x = static_cast<int>(random() % 640),
+                              y = static_cast<int>(random() % 480);
+                    both([&](screen::Surface& s) { s.draw_dot(x, y, 3, 9); });
+                    break;
+                }
+                case 7:
+                    EXPECT_EQ(a.pixel(column * 8 - 1, row * 16 - 1),
+                              b.pixel(column * 8 - 1, row * 16 - 1));
+                    break;
+                case 8:
+                    // A new row from row 29 scrolls the view.
+                    both([&](screen::Surface& s) { s.print_text(29, 78, true, "scroll"); });
+                    break;
+                default:
+                    if (random() % 20 == 0) both([](screen::Surface& s) { s.clear_screen(); });
+                    break;
             }
             ASSERT_EQ(a.cursor_row(), b.cursor_row());
             ASSERT_EQ(a.cursor_column(), b.cursor_column());
