@@ -21,22 +21,24 @@ namespace fs = std::filesystem;
 
 const fs::path LOGS = fs::path(BENCH_LOG_DIR);
 
-// 16 devices, all four kinds, a switch code now and then, and some kind-0 and short lines.
-const fs::path& frame_log(int64_t lines) {
-    static std::map<int64_t, fs::path> made;
-    auto found = made.find(lines);
+// 16 devices, all four kinds at random, a switch code now and then, and some kind-0 and short
+// lines; or (`in_turn`) the 16 devices with the four kinds in turn and switch codes, as a
+// logger of four kinds of device writes them.
+const fs::path& frame_log(int64_t lines, bool in_turn = false) {
+    static std::map<std::pair<int64_t, bool>, fs::path> made;
+    auto found = made.find({lines, in_turn});
     if (found != made.end()) return found->second;
     fs::create_directories(LOGS);
-    fs::path log = LOGS / ("frames-" + std::to_string(lines) + ".log");
+    fs::path log = LOGS / ((in_turn ? "turns-" : "frames-") + std::to_string(lines) + ".log");
     if (!fs::exists(log)) {
         std::string command = std::string(FRAMEGEN_PATH) + " --devices 0-15 --lines " +
                               std::to_string(lines) + " --step 16 --switch-every 101" +
-                              " --bad-every 53 --bad-kinds marker,short --seed 3 --line-end crlf" +
-                              " --output " + log.string() + ".part && mv " + log.string() +
-                              ".part " + log.string();
+                              (in_turn ? " --cycle" : " --bad-every 53 --bad-kinds marker,short") +
+                              " --seed 3 --line-end crlf" + " --output " + log.string() +
+                              ".part && mv " + log.string() + ".part " + log.string();
         if (std::system(command.c_str()) != 0) std::abort();
     }
-    return made[lines] = log;
+    return made[{lines, in_turn}] = log;
 }
 
 void write_settings(const fs::path& log) {
@@ -53,7 +55,7 @@ void report(benchmark::State& state, int64_t lines) {
 }
 
 void BM_KibplotReload(benchmark::State& state) {
-    const fs::path& log = frame_log(state.range(0));
+    const fs::path& log = frame_log(state.range(0), state.range(1) != 0);
     write_settings(log);
     fs::current_path(LOGS);
     screen::HeadlessBackend backend;
@@ -70,7 +72,7 @@ void BM_KibplotReload(benchmark::State& state) {
 }
 
 void BM_KibrawReload(benchmark::State& state) {
-    const fs::path& log = frame_log(state.range(0));
+    const fs::path& log = frame_log(state.range(0), state.range(1) != 0);
     write_settings(log);
     fs::current_path(LOGS);
     screen::HeadlessBackend backend;
@@ -88,7 +90,7 @@ void BM_KibrawReload(benchmark::State& state) {
 
 // The floor: the same file opened, read to its end and split into lines, nothing else.
 void BM_ReadLinesFloor(benchmark::State& state) {
-    const fs::path& log = frame_log(state.range(0));
+    const fs::path& log = frame_log(state.range(0), state.range(1) != 0);
     screen::FileTable files;
     std::string line;
     for (auto _ : state) {
@@ -170,8 +172,13 @@ void BM_KibrawReloadSelect(benchmark::State& state) {
 
 BENCHMARK(BM_KibplotReloadSelect)->Arg(1)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KibrawReloadSelect)->Arg(1)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KibplotReload)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KibrawReload)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadLinesFloor)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+// Arguments: the log's lines, and 1 for the log of the kinds in turn.
+void log_sizes(benchmark::internal::Benchmark* b) {
+    b->Args({10'000, 0})->Args({100'000, 0})->Args({1'000'000, 0})->Args({1'000'000, 1});
+    b->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_KibplotReload)->Apply(log_sizes);
+BENCHMARK(BM_KibrawReload)->Apply(log_sizes);
+BENCHMARK(BM_ReadLinesFloor)->Apply(log_sizes);
 
 BENCHMARK_MAIN();

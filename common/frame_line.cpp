@@ -1,7 +1,9 @@
 // The rules of the FrameLog line that Kibplot and Kibraw read alike.
 #include "common/frame_line.h"
 
+#include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "platform/screen/text.h"
 
@@ -40,11 +42,34 @@ std::string_view columns_of(std::string_view line, int first, int width) {
     return line.substr(start, static_cast<size_t>(width));
 }
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
+// The value of each hexadecimal digit, -1 for every other byte.
+struct HexDigits {
+    int8_t value[256];
+    HexDigits() {
+        for (int c = 0; c < 256; ++c) {
+            value[c] = c >= '0' && c <= '9'   ? static_cast<int8_t>(c - '0')
+                       : c >= 'A' && c <= 'F' ? static_cast<int8_t>(c - 'A' + 10)
+                       : c >= 'a' && c <= 'f' ? static_cast<int8_t>(c - 'a' + 10)
+                                              : int8_t{-1};
+        }
+    }
+};
+const HexDigits HEX_DIGITS;
+
+int hex_digit(char c) { return HEX_DIGITS.value[static_cast<unsigned char>(c)]; }
+
+// A decimal field of digits only, as nearly every SpacedDecimal field is: its value, which is
+// the reading that string_value gives it. False for any other text, which takes the general
+// reading.
+bool plain_digits(std::string_view text, int32_t& value) {
+    if (text.empty() || text.size() > 9) return false;
+    int32_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    value = v;
+    return true;
 }
 
 }  // namespace
@@ -56,11 +81,11 @@ bool time_digits_pass(std::string_view line) {
     return true;
 }
 
-int32_t hex_field_value(std::string_view line, const KindLayout& layout, int field) {
-    const Columns& at = layout.fields[field];
-    // The reading of "&H" and the text: the hexadecimal digits from the first character up to
-    // the first that is none. Three digits cannot overflow, and the whole number needs no
-    // rounding, so it is formed as an integer.
+namespace {
+// The reading of "&H" and the field's text: the hexadecimal digits from the first character
+// up to the first that is none. Three digits cannot overflow, and the whole number needs no
+// rounding, so it is formed as an integer.
+inline int32_t hex_reading(std::string_view line, const Columns& at) {
     int32_t value = 0;
     for (char c : columns_of(line, at.first, at.width)) {
         int digit = hex_digit(c);
@@ -68,6 +93,65 @@ int32_t hex_field_value(std::string_view line, const KindLayout& layout, int fie
         value = value * 16 + digit;
     }
     return value;
+}
+}  // namespace
+
+int32_t hex_field_value(std::string_view line, const KindLayout& layout, int field) {
+    return hex_reading(line, layout.fields[field]);
+}
+
+namespace {
+// The eight hexadecimal fields of a line that holds all their columns, as nearly every line
+// does: no field is cut short by the end of the line.
+bool whole_hex_fields(std::string_view line, const KindLayout& layout, int32_t (&values)[FIELD_COUNT]) {
+    const Columns& last = layout.fields[FIELD_COUNT - 1];
+    if (layout.decimal || line.size() < static_cast<size_t>(last.first - 1 + last.width)) return false;
+    for (int field = 0; field < FIELD_COUNT; ++field) {
+        const char* p = line.data() + layout.fields[field].first - 1;
+        int32_t value = 0;
+        for (int i = 0; i < layout.fields[field].width; ++i) {
+            const int digit = hex_digit(p[i]);
+            if (digit < 0) break;
+            value = value * 16 + digit;
+        }
+        values[field] = value;
+    }
+    return true;
+}
+}  // namespace
+
+void field_readings(std::string_view line, const KindLayout& layout,
+                    long double (&readings)[FIELD_COUNT]) {
+    int32_t whole[FIELD_COUNT];
+    if (whole_hex_fields(line, layout, whole)) {
+        for (int field = 0; field < FIELD_COUNT; ++field) readings[field] = whole[field];
+        return;
+    }
+    for (int field = 0; field < FIELD_COUNT; ++field) {
+        if (!layout.decimal) {
+            readings[field] = hex_reading(line, layout.fields[field]);
+            continue;
+        }
+        const Columns& at = layout.fields[field];
+        const std::string_view text = columns_of(line, at.first, at.width);
+        int32_t value;
+        readings[field] = plain_digits(text, value) ? value : screen::string_value(text);
+    }
+}
+
+void field_values_32(std::string_view line, const KindLayout& layout,
+                     int32_t (&values)[FIELD_COUNT]) {
+    if (whole_hex_fields(line, layout, values)) return;
+    for (int field = 0; field < FIELD_COUNT; ++field) {
+        if (!layout.decimal) {
+            values[field] = hex_reading(line, layout.fields[field]);
+            continue;
+        }
+        const Columns& at = layout.fields[field];
+        const std::string_view text = columns_of(line, at.first, at.width);
+        int32_t value;
+        values[field] = plain_digits(text, value) ? value : to_int32(screen::string_value(text));
+    }
 }
 
 long double field_reading(std::string_view line, const KindLayout& layout, int field) {
@@ -83,10 +167,20 @@ int32_t field_value_32(std::string_view line, const KindLayout& layout, int fiel
 
 void unshift_frame(screen::Runtime& runtime, std::string& line, int code_step) {
     if (line.size() >= UNSHIFT_LAST) {
-        // Every column is there, so no step can fail: rewrite the bytes directly.
-        for (size_t i = UNSHIFT_FIRST - 1; i < UNSHIFT_LAST; ++i) {
-            unsigned char code = static_cast<unsigned char>(line[i]);
-            if (code > UNSHIFT_ABOVE) line[i] = static_cast<char>(code - UNSHIFT_BY);
+        // Every column is there, so no step can fail: rewrite the 24 bytes directly, eight at
+        // a time. A byte's top bit after adding 16 to its low seven bits, or its own top bit,
+        // marks a code of 112 or more; such a byte loses 64, which never borrows from the next.
+        static_assert(UNSHIFT_LAST - UNSHIFT_FIRST + 1 == 24 && UNSHIFT_ABOVE == 111 &&
+                      UNSHIFT_BY == 64);
+        char* bytes = line.data() + UNSHIFT_FIRST - 1;
+        for (int i = 0; i < 24; i += 8) {
+            uint64_t chunk;
+            std::memcpy(&chunk, bytes + i, 8);
+            const uint64_t marked =
+                (((chunk & 0x7F7F7F7F7F7F7F7FULL) + 0x1010101010101010ULL) | chunk) &
+                0x8080808080808080ULL;
+            chunk -= marked >> 1;
+            std::memcpy(bytes + i, &chunk, 8);
         }
         return;
     }
@@ -132,7 +226,45 @@ int32_t to_int32(long double value) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(whole)));
 }
 
+float to_single(long double value) {
+    // Half an ulp above the largest single still rounds down to it.
+    constexpr long double OVERFLOW_AT = static_cast<long double>(FLT_MAX) + 0x1p103L;
+    if (value >= OVERFLOW_AT) return INFINITY;
+    if (value <= -OVERFLOW_AT) return -INFINITY;
+    if (value > FLT_MAX) return FLT_MAX;
+    if (value < -FLT_MAX) return -FLT_MAX;
+    return static_cast<float>(value);
+}
+
+void field_singles(std::string_view line, const KindLayout& layout, float (&singles)[FIELD_COUNT]) {
+    int32_t whole[FIELD_COUNT];
+    if (whole_hex_fields(line, layout, whole)) {
+        // Whole numbers up to 4095 are singles exactly.
+        for (int field = 0; field < FIELD_COUNT; ++field) singles[field] = static_cast<float>(whole[field]);
+        return;
+    }
+    for (int field = 0; field < FIELD_COUNT; ++field) {
+        const Columns& at = layout.fields[field];
+        const std::string_view text = columns_of(line, at.first, at.width);
+        int32_t value;
+        if (layout.decimal && plain_digits(text, value) && value < (1 << 24)) {
+            singles[field] = static_cast<float>(value);
+        } else {
+            singles[field] = to_single(layout.decimal ? screen::string_value(text)
+                                                      : static_cast<long double>(hex_reading(line, at)));
+        }
+    }
+}
+
 DeviceSelection read_device_selection(std::string_view device_select) {
+    // The usual selection is a device number.
+    int32_t number;
+    if (plain_digits(device_select, number)) return {number & 15, false};
+    // A text that starts with a letter ("ALL") has no number in front: it reads 0.
+    if (!device_select.empty()) {
+        const char first = device_select[0];
+        if ((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z')) return {0, false};
+    }
     const screen::Reading reading = screen::read_number_text(device_select);
     if (reading.overflow) return {0, true};
     int64_t whole;

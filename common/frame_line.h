@@ -38,6 +38,14 @@ struct KindLayout {
 // The layout of kinds 1 to 4.
 const KindLayout& kind_layout(int kind);
 
+// The character at a 1-based column as a text of one character, or empty when the line is
+// shorter: what middle_substring(line, column, 1) gives. `kind_marker_of` is column 5.
+inline std::string_view column_text(std::string_view line, int column) {
+    const auto at = static_cast<size_t>(column - 1);
+    return at < line.size() ? line.substr(at, 1) : std::string_view{};
+}
+inline std::string_view kind_marker_of(std::string_view line) { return column_text(line, 5); }
+
 // The kind of a line from its 5th character: its position in "|.z<". An empty marker (a line of
 // fewer than 5 characters) is found at position 1, so such a line counts as PackedHex.
 int frame_kind(std::string_view kind_marker);
@@ -52,6 +60,12 @@ long double field_reading(std::string_view line, const KindLayout& layout, int f
 int32_t hex_field_value(std::string_view line, const KindLayout& layout, int field);
 // The field's reading by the 32-bit rule below.
 int32_t field_value_32(std::string_view line, const KindLayout& layout, int field);
+// All eight fields at once, in field order: as readings, and by the 32-bit rule. The same
+// values as the single-field readings, in one pass over the line.
+void field_readings(std::string_view line, const KindLayout& layout,
+                    long double (&readings)[FIELD_COUNT]);
+void field_values_32(std::string_view line, const KindLayout& layout,
+                     int32_t (&values)[FIELD_COUNT]);
 
 // Rewrites columns 6 to 29 in place: a code above 111 becomes the character 64 codes lower.
 // Each missing column fails its own step (`code_step`) with error 5.
@@ -63,6 +77,11 @@ long double time_offset(std::string_view line);
 
 // Nearest integer, ties to even, as a signed 64-bit integer; false when out of that range.
 bool round_to_int64(long double value, int64_t& result);
+
+// The nearest single to an extended value; beyond the single range, an infinity.
+float to_single(long double value);
+// All eight fields as singles (Kibraw's readings), in one pass.
+void field_singles(std::string_view line, const KindLayout& layout, float (&singles)[FIELD_COUNT]);
 
 // The 32-bit rule: the low 32 bits of the rounded 64-bit integer; 0 outside the 64-bit range.
 int32_t to_int32(long double value);

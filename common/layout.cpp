@@ -1,6 +1,8 @@
 // The static screen, panel and dots that Kibplot and Kibraw draw alike.
 #include "common/layout.h"
 
+#include <algorithm>
+
 #include "platform/screen/text.h"
 
 namespace common {
@@ -92,26 +94,36 @@ const std::string& panel_blanks() {
     return blanks;
 }
 
+// The panel's prints of one line go to the surface as one run of items, in the order and with
+// the colours of the steps.
+using Item = screen::Surface::PrintItem;
+constexpr int KEEP_COLOUR = Item::NO_COLOUR;
+
 void show_raw_line(screen::Runtime& runtime, std::string_view frame_line) {
-    screen::Surface& s = runtime.surface;
-    print_item(runtime, 28, PANEL_COLUMN, "Latest frame:");
-    s.set_color(PANEL_TEXT_COLOUR);
-    print_item(runtime, 29, PANEL_COLUMN, panel_blanks());
-    print_item(runtime, 29, PANEL_COLUMN, "Raw ");
-    print_next_item(runtime, frame_line);
-    s.set_color(LABEL_COLOUR);
+    runtime.surface.print_items({
+        {KEEP_COLOUR, 28, PANEL_COLUMN, true, "Latest frame:"},
+        {PANEL_TEXT_COLOUR, 29, PANEL_COLUMN, true, panel_blanks()},
+        {KEEP_COLOUR, 29, PANEL_COLUMN, true, "Raw "},
+        {KEEP_COLOUR, 0, 0, true, frame_line},
+    });
+    runtime.surface.set_color(LABEL_COLOUR);
 }
 
 void show_hex_line(screen::Runtime& runtime, std::string_view frame_line) {
-    runtime.surface.set_color(PANEL_TEXT_COLOUR);
-    print_item(runtime, 30, PANEL_COLUMN, panel_blanks());
-    print_item(runtime, 30, PANEL_COLUMN, "Hex ");
-    print_next_item(runtime, frame_line);
+    runtime.surface.print_items({
+        {PANEL_TEXT_COLOUR, 30, PANEL_COLUMN, true, panel_blanks()},
+        {KEEP_COLOUR, 30, PANEL_COLUMN, true, "Hex "},
+        {KEEP_COLOUR, 0, 0, true, frame_line},
+    });
 }
 
 void show_time(screen::Runtime& runtime, std::string_view frame_line) {
-    print_item(runtime, 26, COUNTER_COLUMN,
-               screen::concatenate_strings("Time ", screen::left_substring(frame_line, 4)));
+    // "Time " joined with the line's first four characters (fewer for a shorter line), as one
+    // text; joined in place rather than in two new strings a line.
+    char text[9] = {'T', 'i', 'm', 'e', ' '};
+    const size_t taken = std::min<size_t>(frame_line.size(), 4);
+    std::copy_n(frame_line.data(), taken, text + 5);
+    print_item(runtime, 26, COUNTER_COLUMN, std::string_view(text, 5 + taken));
 }
 
 void draw_dot(screen::Runtime& runtime, double x, double y, double dot_radius, int colour) {

@@ -7,7 +7,6 @@
 #include "common/frame_line.h"
 #include "common/layout.h"
 #include "common/replay.h"
-#include "platform/screen/masked.h"
 #include "platform/screen/text.h"
 
 namespace plotter {
@@ -27,8 +26,26 @@ constexpr int CURRENT_CHANNEL = 3;
 // Chart pixels per unit: 16 per volt for channels 0 to 2 and per 16/55 degree for channels
 // 4 and 5; channel 3 is drawn at 51.2 pixels per ampere.
 constexpr int PLOT_DIVISOR[6] = {16, 16, 16, 5, 16, 16};
-constexpr const char* READOUT_MASK[6] = {"##.## V  ", "##.## V  ", "##.## V  ",
-                                         "##.## A  ", "##.## C  ", "##.## C  "};
+// The read-out masks, read once for every line of every replay.
+const screen::Mask& readout_mask(int channel) {
+    static const screen::Mask masks[6] = {
+        screen::Mask("##.## V  "), screen::Mask("##.## V  "), screen::Mask("##.## V  "),
+        screen::Mask("##.## A  "), screen::Mask("##.## C  "), screen::Mask("##.## C  "),
+    };
+    return masks[channel];
+}
+const screen::Mask& seq_mask() {
+    static const screen::Mask mask("Seq  #### ");
+    return mask;
+}
+const screen::Mask& dev_mask() {
+    static const screen::Mask mask("Dev  ####");
+    return mask;
+}
+const screen::Mask& sw_mask() {
+    static const screen::Mask mask("Sw   ####");
+    return mask;
+}
 // Read-out scale: value x 16 / 4096 gives volts or amperes, value x 55 / 4096 degrees.
 constexpr int READOUT_FACTOR[6] = {16, 16, 16, 16, 55, 55};
 
@@ -155,7 +172,7 @@ void Plotter::process_line() {
 void Plotter::show_raw_line() { common::show_raw_line(rt_, frame_line); }
 
 void Plotter::decode_frame() {
-    frame.kind_marker = screen::middle_substring(frame_line, 5, 1);   // 273
+    frame.kind_marker = common::kind_marker_of(frame_line);           // 273
     frame.frame_kind = common::frame_kind(frame.kind_marker);         // 274
     frame.time_digits_ok = common::time_digits_pass(frame_line) ? 1 : 0;  // 277-280
     if (frame.frame_kind != common::NO_KIND) read_fields(frame.frame_kind);  // 283-359
@@ -164,13 +181,16 @@ void Plotter::decode_frame() {
 void Plotter::read_fields(int kind) {
     if (kind != common::PACKED_HEX) common::unshift_frame(rt_, frame_line, UNSHIFT_CODE_STEP);
     const common::KindLayout& layout = common::kind_layout(kind);
-    auto reading = [&](int field) { return common::field_value_32(frame_line, layout, field); };
-    frame.seq = reading(common::SEQ);
-    frame.dev_sw = reading(common::DEV_SW);
+    // No field reading can fail or change anything, so all eight are read in one pass.
+    int32_t fields[common::FIELD_COUNT];
+    common::field_values_32(frame_line, layout, fields);
+    frame.seq = fields[common::SEQ];
+    frame.dev_sw = fields[common::DEV_SW];
+    const bool direct_current = screen::strings_equal(setup.current_mode, "I");
     for (int n = 0; n < 6; ++n) {
         const ChannelSetup& c = setup.channels[n];
-        int32_t raw = reading(common::CHANNEL_0 + n);
-        if (n == CURRENT_CHANNEL && !screen::strings_equal(setup.current_mode, "I")) {
+        int32_t raw = fields[common::CHANNEL_0 + n];
+        if (n == CURRENT_CHANNEL && !direct_current) {
             const ChannelSetup& c0 = setup.channels[0];
             frame.channel_value[n] = differential_current(frame.channel_value[0], c0.channel_offset,
                                                           c0.channel_scale, raw, c.channel_offset,
@@ -179,7 +199,7 @@ void Plotter::read_fields(int kind) {
             frame.channel_value[n] = calibrate_channel(raw, c.channel_offset, c.channel_scale);
         }
     }
-    frame.end_marker = screen::middle_substring(frame_line, layout.end_marker_column, 1);
+    frame.end_marker = common::column_text(frame_line, layout.end_marker_column);
     if (screen::strings_equal(frame.end_marker, layout.terminator)) frame.frame_complete = 1;
 }
 
@@ -191,16 +211,15 @@ void Plotter::show_frame_readouts() {
         // its true size after "%".
         long double value =
             static_cast<long double>(int64_t{frame.channel_value[n]} * READOUT_FACTOR[n]) / 4096;
-        common::print_at(rt_, common::readout_row(n), common::readout_column(n),
-                         screen::print_using_extended(READOUT_MASK[n], value));
+        s.print_masked_extended(common::readout_row(n), common::readout_column(n),
+                                readout_mask(n), value);
     }
     common::show_hex_line(rt_, frame_line);  // 371-373
-    common::print_at(rt_, common::SEQ_ROW, common::COUNTER_COLUMN,
-                     screen::print_using_integer("Seq  #### ", frame.seq));          // 375
-    common::print_at(rt_, common::DEV_ROW, common::COUNTER_COLUMN,
-                     screen::print_using_integer("Dev  ####", frame.dev_sw & 15));   // 377
-    common::print_at(rt_, common::SW_ROW, common::COUNTER_COLUMN,
-                     screen::print_using_integer("Sw   ####", frame.dev_sw >> 4));   // 379
+    s.print_masked_integer(common::SEQ_ROW, common::COUNTER_COLUMN, seq_mask(), frame.seq);  // 375
+    s.print_masked_integer(common::DEV_ROW, common::COUNTER_COLUMN, dev_mask(),
+                           frame.dev_sw & 15);  // 377
+    s.print_masked_integer(common::SW_ROW, common::COUNTER_COLUMN, sw_mask(),
+                           frame.dev_sw >> 4);  // 379
     common::show_time(rt_, frame_line);  // 381
     s.set_color(LABEL_COLOUR);           // 382
 }

@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "common/frame_line.h"
+#include "platform/screen/headless.h"
 
 namespace {
 
@@ -61,6 +63,27 @@ TEST(FrameRules, TheThirtyTwoBitRuleKeepsTheLowBits) {
         SCOPED_TRACE(static_cast<double>(c.value));
         EXPECT_EQ(common::to_int32(c.value), c.low_bits);
     }
+}
+
+// Every code in every unshifted column: a code above 111 becomes the character 64 codes lower,
+// any other stays, and columns 1 to 5 and from 30 on never change.
+TEST(FrameRules, UnshiftingRewritesEveryCodeAboveOneHundredEleven) {
+    screen::HeadlessBackend backend;
+    screen::Runtime runtime(backend);
+    for (int code = 0; code < 256; ++code) {
+        for (int column = 1; column <= 32; ++column) {
+            std::string line(32, 'p');  // 'p' (112) becomes '0'
+            line[static_cast<size_t>(column - 1)] = static_cast<char>(code);
+            std::string expected = line;
+            for (int c = 6; c <= 29; ++c) {
+                unsigned char was = static_cast<unsigned char>(expected[static_cast<size_t>(c - 1)]);
+                if (was > 111) expected[static_cast<size_t>(c - 1)] = static_cast<char>(was - 64);
+            }
+            common::unshift_frame(runtime, line, 452);
+            ASSERT_EQ(line, expected) << "code " << code << " at column " << column;
+        }
+    }
+    EXPECT_TRUE(backend.messages.empty());
 }
 
 }  // namespace

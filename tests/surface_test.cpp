@@ -346,6 +346,29 @@ TEST_F(SurfaceTest, ControlBytesMoveTheCursorAndPrintNothing) {
     }
 }
 
+// A control byte acts wherever it stands in a long text, and bytes of 32 and above, those above
+// 127 included, are printed: texts are searched for controls many bytes at a time.
+TEST_F(SurfaceTest, AControlByteActsAtAnyPlaceInALongText) {
+    struct Case {
+        uint8_t byte;
+        bool home;  // byte 11 homes the cursor; the others are printed as characters
+    };
+    for (Case c : {Case{11, true}, Case{32, false}, Case{127, false}, Case{128, false},
+                   Case{160, false}, Case{255, false}}) {
+        for (size_t length : {9, 16, 17, 40, 63}) {
+            for (size_t at = 0; at < length; ++at) {
+                std::string text(length, 'A');
+                text[at] = static_cast<char>(c.byte);
+                print_at(5, 1, text);
+                const size_t after = length - at - 1;
+                EXPECT_EQ(surface.cursor_row(), c.home ? 1 : 5) << int(c.byte) << " at " << at;
+                EXPECT_EQ(surface.cursor_column(), static_cast<int>(c.home ? 1 + after : 1 + length))
+                    << int(c.byte) << " at " << at << " of " << length;
+            }
+        }
+    }
+}
+
 TEST_F(SurfaceTest, FormFeedAndClearScreenBlankEverythingAndHomeTheCursor) {
     for (bool by_byte : {true, false}) {
         SCOPED_TRACE(by_byte ? "byte 12" : "clear_screen");

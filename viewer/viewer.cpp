@@ -2,13 +2,11 @@
 // error message shows after "Line:".
 #include "viewer/viewer.h"
 
-#include <cfloat>
 #include <cmath>
 
 #include "common/frame_line.h"
 #include "common/layout.h"
 #include "common/replay.h"
-#include "platform/screen/masked.h"
 #include "platform/screen/text.h"
 
 namespace viewer {
@@ -35,6 +33,24 @@ constexpr CountLabel COUNT_LABELS[] = {
     {18, 78, "000"}, {14, 78, "400"}, {10, 78, "800"}, {6, 78, "C00"}, {2, 78, "FFF"},
 };
 
+// The read-out masks, read once for every line of every replay.
+const screen::Mask& count_mask() {
+    static const screen::Mask mask("#### ");
+    return mask;
+}
+const screen::Mask& seq_mask() {
+    static const screen::Mask mask("Seq  #### ");
+    return mask;
+}
+const screen::Mask& dev_mask() {
+    static const screen::Mask mask("Dev  ####");
+    return mask;
+}
+const screen::Mask& sw_mask() {
+    static const screen::Mask mask("Sw   ####");
+    return mask;
+}
+
 // Colours are held as singles and rounded, ties to even, where they are used.
 int attribute_of(float colour) { return static_cast<int>(std::nearbyint(colour)); }
 
@@ -46,15 +62,7 @@ int64_t rounded_or_zero(float value) {
 
 }  // namespace
 
-float to_single(long double value) {
-    // Half an ulp above the largest single still rounds down to it.
-    constexpr long double OVERFLOW_AT = static_cast<long double>(FLT_MAX) + 0x1p103L;
-    if (value >= OVERFLOW_AT) return INFINITY;
-    if (value <= -OVERFLOW_AT) return -INFINITY;
-    if (value > FLT_MAX) return FLT_MAX;
-    if (value < -FLT_MAX) return -FLT_MAX;
-    return static_cast<float>(value);
-}
+float to_single(long double value) { return common::to_single(value); }
 
 Viewer::Viewer(screen::Runtime& runtime) : rt_(runtime) {}
 
@@ -138,7 +146,7 @@ void Viewer::process_line() {
 void Viewer::show_raw_line() { common::show_raw_line(rt_, frame_line); }
 
 void Viewer::decode_raw_frame() {
-    frame.kind_marker = screen::middle_substring(frame_line, 5, 1);                 // 161
+    frame.kind_marker = common::kind_marker_of(frame_line);                         // 161
     frame.frame_kind = static_cast<float>(common::frame_kind(frame.kind_marker));  // 162
     frame.time_digits_ok = common::time_digits_pass(frame_line) ? 1 : 0;           // 165-168
     int kind = static_cast<int>(frame.frame_kind);
@@ -148,14 +156,13 @@ void Viewer::decode_raw_frame() {
 void Viewer::read_fields(int kind) {
     if (kind != common::PACKED_HEX) common::unshift_frame(rt_, frame_line, UNSHIFT_CODE_STEP);
     const common::KindLayout& layout = common::kind_layout(kind);
-    auto reading = [&](int field) {
-        if (!layout.decimal) return static_cast<float>(common::hex_field_value(frame_line, layout, field));
-        return to_single(common::field_reading(frame_line, layout, field));
-    };
-    frame.seq = reading(common::SEQ);
-    frame.dev_sw = reading(common::DEV_SW);
-    for (int n = 0; n < 6; ++n) frame.channel_raw[n] = reading(common::CHANNEL_0 + n);
-    frame.end_marker = screen::middle_substring(frame_line, layout.end_marker_column, 1);
+    // No field reading can fail or change anything, so all eight are read in one pass.
+    float fields[common::FIELD_COUNT];
+    common::field_singles(frame_line, layout, fields);
+    frame.seq = fields[common::SEQ];
+    frame.dev_sw = fields[common::DEV_SW];
+    for (int n = 0; n < 6; ++n) frame.channel_raw[n] = fields[common::CHANNEL_0 + n];
+    frame.end_marker = common::column_text(frame_line, layout.end_marker_column);
     if (screen::strings_equal(frame.end_marker, layout.terminator)) frame.frame_complete = 1;
 }
 
@@ -165,21 +172,20 @@ void Viewer::show_raw_readouts() {
         // An infinite count cannot be formatted: the step fails and its field keeps its text.
         rt_.step(227 + n, [&] {
             s.set_color(attribute_of(CHANNEL_COLOUR[n]));
-            common::print_at(rt_, common::readout_row(n), common::readout_column(n),
-                             screen::print_using_single("#### ", frame.channel_raw[n]));
+            s.print_masked_single(common::readout_row(n), common::readout_column(n), count_mask(),
+                                  frame.channel_raw[n]);
         });
     }
     common::show_hex_line(rt_, frame_line);  // 235-237
     rt_.step(239, [&] {
-        common::print_at(rt_, common::SEQ_ROW, common::COUNTER_COLUMN,
-                         screen::print_using_single("Seq  #### ", frame.seq));
+        s.print_masked_single(common::SEQ_ROW, common::COUNTER_COLUMN, seq_mask(), frame.seq);
     });
     // The line's own device, also when "ALL" replaces device_id by the wanted device.
-    common::print_at(rt_, common::DEV_ROW, common::COUNTER_COLUMN,
-                     screen::print_using_integer("Dev  ####", rounded_or_zero(frame.dev_sw) & 15));  // 241
+    s.print_masked_integer(common::DEV_ROW, common::COUNTER_COLUMN, dev_mask(),
+                           rounded_or_zero(frame.dev_sw) & 15);  // 241
     rt_.step(243, [&] {
-        common::print_at(rt_, common::SW_ROW, common::COUNTER_COLUMN,
-                         screen::print_using_single("Sw   ####", std::floor(frame.dev_sw / 16)));
+        s.print_masked_single(common::SW_ROW, common::COUNTER_COLUMN, sw_mask(),
+                              std::floor(frame.dev_sw / 16));
     });
     common::show_time(rt_, frame_line);           // 245
     s.set_color(attribute_of(LABEL_COLOUR));      // 246

@@ -402,6 +402,35 @@ std::string format_any(std::string_view mask, const MaskField& field, long doubl
 
 }  // namespace
 
+FitRange fit_range(std::string_view mask) {
+    constexpr FitRange NONE{1, 0};
+    MaskField field;
+    try {
+        field = find_field(mask);
+    } catch (const BasicError&) {
+        return NONE;
+    }
+    // p integer positions hold any rounded magnitude up to 10^p - 1, and a negative one up to
+    // 10^(p-1) - 1 beside its "-"; values within those bounds round to at most that many digits.
+    // The "0" that a number below 1 may drop only makes the text shorter than the field.
+    const size_t p = field.integer_positions;
+    if (p == 0 || p > 18) return NONE;
+    const auto highest = static_cast<long double>(POWERS_OF_TEN[p] - 1);
+    const auto lowest = p >= 2 ? -static_cast<long double>(POWERS_OF_TEN[p - 1] - 1) : 0.0L;
+    return {lowest, highest};
+}
+
+Mask::Mask(std::string_view text) : text_(text) {
+    if (text.empty() || text.size() > KEPT_SIZE) return;
+    // The bytes that act as controls when printed all lie below 32; a mask that holds one
+    // acts on the screen, and is printed at once.
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 32) return;
+    fit_ = fit_range(text);
+    keepable_ = fit_.lowest <= fit_.highest;
+    std::memcpy(kept_, text.data(), text.size());
+}
+
 std::string print_using_integer(std::string_view mask, int64_t value) {
     const MaskField field = find_field(mask);
     const bool negative = value < 0;

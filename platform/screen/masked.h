@@ -19,4 +19,37 @@ std::string print_using_integer(std::string_view mask, int64_t value);
 std::string print_using_single(std::string_view mask, float value);
 std::string print_using_extended(std::string_view mask, long double value);
 
+// The values whose masked text surely has the mask's own length, because they fit the field
+// whatever their rounding: lowest <= value <= highest. Known without forming the text, so a
+// print can place the cursor at once and form the text later. Empty (lowest > highest) for a
+// mask without a field, whose output raises. Values outside may fit too; only forming the
+// text tells.
+struct FitRange {
+    long double lowest;
+    long double highest;
+    bool holds(long double value) const { return value >= lowest && value <= highest; }
+};
+FitRange fit_range(std::string_view mask);
+
+// A mask read once, for a read-out that prints it on every line: its text, and whether a
+// print may keep it as mask and value and form the text later (a mask of up to 16 bytes, with
+// a field and without a control byte), with the values for which it may.
+class Mask {
+public:
+    static constexpr size_t KEPT_SIZE = 16;
+
+    explicit Mask(std::string_view text);
+    std::string_view text() const { return text_; }
+    bool keepable() const { return keepable_; }
+    const FitRange& fit() const { return fit_; }
+    // The first KEPT_SIZE bytes, padded with zeros, for a print to copy.
+    const char* kept_bytes() const { return kept_; }
+
+private:
+    std::string text_;
+    FitRange fit_{1, 0};
+    bool keepable_ = false;
+    alignas(8) char kept_[KEPT_SIZE] = {};
+};
+
 }  // namespace screen

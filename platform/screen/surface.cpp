@@ -8,6 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform/screen/font.h"
 
 namespace screen {
@@ -102,6 +106,10 @@ void Surface::clear_locked() {
     // Pending characters lie under the cleared pixels: they are gone too.
     for (PendingRow& row : pending_) row = {};
     any_pending_ = false;
+    // So are the read-outs not formed yet.
+    for (PendingRow& row : deferred_columns_) row = {};
+    for (auto& row : deferred_shown_)
+        for (PendingRow& shown : row) shown = {};
     row_ = 1;
     column_ = 1;
     touch();
@@ -119,19 +127,69 @@ void Surface::render_cell(int row, int column) const {
 }
 
 namespace {
-// Bits `from` to `to` of a 64-bit word; empty when from > to.
-uint64_t bit_range(int from, int to) {
-    if (from > to) return 0;
-    uint64_t upto = to >= 63 ? ~uint64_t{0} : (uint64_t{1} << (to + 1)) - 1;
-    return upto & ~((uint64_t{1} << from) - 1);
+// Columns `first` to `last` (0-based, first <= last, within one row) as row bits.
+struct ColumnBits {
+    uint64_t low, high;
+};
+__extension__ typedef unsigned __int128 RowBits;
+// A row's 80 columns fit one 128-bit word, so the range is a shifted run of ones.
+inline ColumnBits column_bits(int first, int last) {
+    const RowBits bits = ((RowBits{1} << (last - first + 1)) - 1) << first;
+    return {static_cast<uint64_t>(bits), static_cast<uint64_t>(bits >> 64)};
 }
 }  // namespace
 
+void Surface::cover_deferred(int row, PendingRow cover) const {
+    PendingRow& columns = deferred_columns_[row];
+    if (((columns.low & cover.low) | (columns.high & cover.high)) == 0) return;
+    // What the later print covers is its own; only the rest of each read-out is still shown.
+    for (PendingRow& shown : deferred_shown_[row]) {
+        shown.low &= ~cover.low;
+        shown.high &= ~cover.high;
+    }
+    columns.low &= ~cover.low;
+    columns.high &= ~cover.high;
+}
+
+void Surface::form_deferred(int row, int slot) const {
+    PendingRow& shown = deferred_shown_[row][slot];
+    if (!shown.any()) return;
+    const DeferredPrint& print = deferred_prints_[row][slot];
+    const std::string_view mask(print.mask, print.mask_size);
+    // The value was checked when it was printed: it fits, so the text has the mask's length
+    // and cannot raise.
+    std::string text;
+    switch (print.kind) {
+    case MaskedKind::INTEGER: text = print_using_integer(mask, print.integer); break;
+    case MaskedKind::SINGLE: text = print_using_single(mask, print.single); break;
+    case MaskedKind::EXTENDED: text = print_using_extended(mask, print.extended); break;
+    }
+    auto put = [&](int column) {
+        codes_[row][column] = static_cast<uint8_t>(text[static_cast<size_t>(column - print.first)]);
+        colours_[row][column] = print.colour;
+    };
+    for (uint64_t low = shown.low; low != 0; low &= low - 1) put(__builtin_ctzll(low));
+    for (uint64_t high = shown.high; high != 0; high &= high - 1) put(64 + __builtin_ctzll(high));
+    // Its cells stay pending: their pixels are drawn when needed, as any printed character's.
+    deferred_columns_[row].low &= ~shown.low;
+    deferred_columns_[row].high &= ~shown.high;
+    shown = {};
+}
+
+void Surface::form_deferred_in(int row, PendingRow columns) const {
+    for (int slot = 0; slot < DEFERRED_PER_ROW; ++slot) {
+        const PendingRow& shown = deferred_shown_[row][slot];
+        if (((shown.low & columns.low) | (shown.high & columns.high)) != 0) form_deferred(row, slot);
+    }
+}
+
 // Rows and columns here are 0-based.
 void Surface::flush_row(int row, int first_column, int last_column) const {
+    const ColumnBits range = column_bits(first_column, last_column);
+    if (deferred_columns_[row].any()) form_deferred_in(row, {range.low, range.high});
     PendingRow& pending = pending_[row];
-    uint64_t low = pending.low & bit_range(first_column, std::min(last_column, 63));
-    uint64_t high = pending.high & bit_range(std::max(first_column, 64) - 64, last_column - 64);
+    uint64_t low = pending.low & range.low;
+    uint64_t high = pending.high & range.high;
     pending.low &= ~low;
     pending.high &= ~high;
     for (; low != 0; low &= low - 1) render_cell(row, __builtin_ctzll(low));
@@ -233,6 +291,12 @@ void Surface::scroll() {
     std::memmove(colours_[0], colours_[1], sizeof colours_[0] * MOVED);
     std::memmove(&pending_[0], &pending_[1], sizeof pending_[0] * MOVED);
     pending_[MOVED] = {};
+    std::memmove(&deferred_columns_[0], &deferred_columns_[1], sizeof deferred_columns_[0] * MOVED);
+    deferred_columns_[MOVED] = {};
+    std::memmove(&deferred_shown_[0], &deferred_shown_[1], sizeof deferred_shown_[0] * MOVED);
+    for (PendingRow& shown : deferred_shown_[MOVED]) shown = {};
+    std::memmove(&deferred_prints_[0], &deferred_prints_[1], sizeof deferred_prints_[0] * MOVED);
+    std::memmove(&deferred_slot_at_[0], &deferred_slot_at_[1], sizeof deferred_slot_at_[0] * MOVED);
     touch();
 }
 
@@ -247,8 +311,12 @@ void Surface::new_row() {
 }
 
 // Characters at the cursor, all within the rest of its row.
-void Surface::put_run(const uint8_t* codes, int count) {
+inline void Surface::put_run(const uint8_t* codes, int count) {
     const int row = row_ - 1, first = column_ - 1;
+    const ColumnBits bits = column_bits(first, first + count - 1);
+    const PendingRow& held = deferred_columns_[row];
+    if (((held.low & bits.low) | (held.high & bits.high)) != 0)
+        cover_deferred(row, {bits.low, bits.high});
     std::memcpy(&codes_[row][first], codes, static_cast<size_t>(count));
     std::memset(&colours_[row][first], foreground_, static_cast<size_t>(count));
     column_ += count;
@@ -258,9 +326,8 @@ void Surface::put_run(const uint8_t* codes, int count) {
     }
     // A character repaints its whole cell, so a cell printed over twice is drawn once.
     PendingRow& pending = pending_[row];
-    const int last = first + count - 1;
-    pending.low |= bit_range(first, std::min(last, 63));
-    pending.high |= bit_range(std::max(first, 64) - 64, last - 64);
+    pending.low |= bits.low;
+    pending.high |= bits.high;
     any_pending_ = true;
 }
 
@@ -287,6 +354,19 @@ void Surface::print_string(std::string_view text) {
 
 void Surface::print_text(int row, int column, bool wrap, std::string_view text) {
     std::lock_guard lock(mutex_);
+    print_text_locked(row, column, wrap, text);
+}
+
+void Surface::print_items(std::initializer_list<PrintItem> items) {
+    std::lock_guard lock(mutex_);
+    for (const PrintItem& item : items) {
+        if (item.colour != PrintItem::NO_COLOUR)
+            foreground_ = static_cast<uint8_t>(item.colour & (ATTRIBUTE_COUNT - 1));
+        print_text_locked(item.row, item.column, item.wrap, item.text);
+    }
+}
+
+inline void Surface::print_text_locked(int row, int column, bool wrap, std::string_view text) {
     if (row != 0) {
         row_ = std::clamp(row, 1, TEXT_ROWS);
         column_ = std::clamp(column, 1, TEXT_COLUMNS);
@@ -296,7 +376,150 @@ void Surface::print_text(int row, int column, bool wrap, std::string_view text) 
     print_locked(text);
 }
 
-void Surface::print_locked(std::string_view text) {
+// Inlined into each of the three read-out calls: it is most of their work.
+[[gnu::always_inline]] inline Surface::DeferredPrint* Surface::defer_masked(int row, int column,
+                                                                          const Mask& mask) {
+    row = std::clamp(row, 1, TEXT_ROWS);
+    column = std::clamp(column, 1, TEXT_COLUMNS);
+    const int length = static_cast<int>(mask.text().size());
+    // A text that would run on into the next row is printed at once.
+    if (column + length - 1 > TEXT_COLUMNS) return nullptr;
+
+    const int r = row - 1, first = column - 1;
+    const ColumnBits bits = column_bits(first, first + length - 1);
+    PendingRow* shown = deferred_shown_[r];
+    // Nearly always the read-out replaces the one printed at the same place for the line
+    // before, still wholly shown: the prints' columns never overlap, so no other one loses
+    // any, and the new one takes its place.
+    int slot = deferred_slot_at_[r][first];
+    if (slot >= DEFERRED_PER_ROW || shown[slot].low != bits.low || shown[slot].high != bits.high) {
+        // The earlier read-outs lose what this one covers, and the first free place takes it.
+        slot = -1;
+        for (int i = 0; i < DEFERRED_PER_ROW; ++i) {
+            shown[i].low &= ~bits.low;
+            shown[i].high &= ~bits.high;
+            if (slot < 0 && !shown[i].any()) slot = i;
+        }
+        if (slot < 0) {
+            // Every place of the row is taken: the first one's text is formed to free it.
+            slot = 0;
+            form_deferred(r, slot);
+        }
+        shown[slot] = {bits.low, bits.high};
+        deferred_columns_[r].low |= bits.low;
+        deferred_columns_[r].high |= bits.high;
+        deferred_slot_at_[r][first] = static_cast<uint8_t>(slot);
+    }
+    DeferredPrint& print = deferred_prints_[r][slot];
+    print.first = static_cast<uint8_t>(first);
+    print.colour = foreground_;
+    print.mask_size = static_cast<uint8_t>(length);
+    std::memcpy(print.mask, mask.kept_bytes(), Mask::KEPT_SIZE);
+    // Its cells' pixels are stale as well, so every read of them forms the text first.
+    pending_[r].low |= bits.low;
+    pending_[r].high |= bits.high;
+    any_pending_ = true;
+    row_ = row;
+    column_ = column + length;
+    touch();
+    return &print;
+}
+
+void Surface::print_placed(int row, int column, std::string_view text) {
+    row_ = std::clamp(row, 1, TEXT_ROWS);
+    column_ = std::clamp(column, 1, TEXT_COLUMNS);
+    print_locked(text);
+}
+
+void Surface::print_masked_integer(int row, int column, const Mask& mask, int64_t value) {
+    std::lock_guard lock(mutex_);
+    if (deferred_ && mask.keepable() && mask.fit().holds(static_cast<long double>(value))) {
+        if (DeferredPrint* print = defer_masked(row, column, mask)) {
+            print->kind = MaskedKind::INTEGER;
+            print->integer = value;
+            return;
+        }
+    }
+    // Formed first: a value that cannot be formatted raises before the cursor moves.
+    const std::string text = print_using_integer(mask.text(), value);
+    print_placed(row, column, text);
+}
+
+void Surface::print_masked_single(int row, int column, const Mask& mask, float value) {
+    std::lock_guard lock(mutex_);
+    if (deferred_ && mask.keepable() && mask.fit().holds(value)) {
+        if (DeferredPrint* print = defer_masked(row, column, mask)) {
+            print->kind = MaskedKind::SINGLE;
+            print->single = value;
+            return;
+        }
+    }
+    const std::string text = print_using_single(mask.text(), value);
+    print_placed(row, column, text);
+}
+
+void Surface::print_masked_extended(int row, int column, const Mask& mask, long double value) {
+    std::lock_guard lock(mutex_);
+    if (deferred_ && mask.keepable() && mask.fit().holds(value)) {
+        if (DeferredPrint* print = defer_masked(row, column, mask)) {
+            print->kind = MaskedKind::EXTENDED;
+            print->extended = value;
+            return;
+        }
+    }
+    const std::string text = print_using_extended(mask.text(), value);
+    print_placed(row, column, text);
+}
+
+namespace {
+// Whether any of the `size` bytes is below 32, where all the control bytes lie: eight at a
+// time, the last eight overlapping the ones before.
+bool any_below_32(const uint8_t* bytes, size_t size) {
+#ifdef __SSE2__
+    if (size >= 16) {
+        // Sixteen at a time: a byte is at least 32 where the larger of it and 32 is itself.
+        const __m128i floor = _mm_set1_epi8(32);
+        auto below = [&](const uint8_t* at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, floor), v)) != 0xFFFF;
+        };
+        for (size_t i = 0; i + 16 < size; i += 16)
+            if (below(bytes + i)) return true;
+        return below(bytes + size - 16);
+    }
+#endif
+    auto below = [](uint64_t chunk) {
+        return ((chunk - 0x2020202020202020ULL) & ~chunk & 0x8080808080808080ULL) != 0;
+    };
+    if (size < 8) {
+        for (size_t i = 0; i < size; ++i)
+            if (bytes[i] < 32) return true;
+        return false;
+    }
+    uint64_t chunk;
+    for (size_t i = 0; i + 8 < size; i += 8) {
+        std::memcpy(&chunk, bytes + i, 8);
+        if (below(chunk)) return true;
+    }
+    std::memcpy(&chunk, bytes + size - 8, 8);
+    return below(chunk);
+}
+}  // namespace
+
+inline void Surface::print_locked(std::string_view text) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const size_t size = text.size();
+    // Nearly every text holds no byte below 32 and fits in the rest of its row: one run.
+    if (size != 0 && column_ + static_cast<int64_t>(size) - 1 <= TEXT_COLUMNS &&
+        !any_below_32(bytes, size)) {
+        put_run(bytes, static_cast<int>(size));
+        touch();
+        return;
+    }
+    print_controls(text);
+}
+
+void Surface::print_controls(std::string_view text) {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const size_t size = text.size();
     for (size_t i = 0; i < size;) {
@@ -443,10 +666,19 @@ void Surface::draw_line(double fx1, double fy1, double fx2, double fy2, int attr
     }
 }
 
-bool Surface::ring_centre(double fx, double fy, int64_t& cx, int64_t& cy) {
+inline bool Surface::ring_centre(double fx, double fy, int64_t& cx, int64_t& cy) {
     if (!(std::fabs(fx) < COORDINATE_LIMIT) || !(std::fabs(fy) < COORDINATE_LIMIT)) return false;
-    cx = static_cast<int64_t>(std::round(fx));  // half away from zero
-    cy = static_cast<int64_t>(std::round(fy));
+    // Half away from zero. Below the limit the whole part and the rest are exact in a double,
+    // so this is std::round without a call into the maths library.
+    auto round_half_away = [](double v) {
+        auto whole = static_cast<int64_t>(v);  // towards zero
+        const double rest = v - static_cast<double>(whole);
+        if (rest >= 0.5) ++whole;
+        else if (rest <= -0.5) --whole;
+        return whole;
+    };
+    cx = round_half_away(fx);
+    cy = round_half_away(fy);
     return true;
 }
 
@@ -497,6 +729,47 @@ void Surface::draw_circle(double fx, double fy, double radius, int attribute) {
     ring(cx, cy, radius, static_cast<uint8_t>(attribute & (ATTRIBUTE_COUNT - 1)), false);
 }
 
+namespace {
+// The rings of a dot all in one colour: the ring of the dot's radius, and those of radius 1
+// and 2 when the radius is above 1 and above 2. The order of pixels of one colour does not
+// matter, so the three rings are one set of offsets, each pixel once.
+struct DotRings {
+    double dot_radius = std::nan("");
+    std::vector<std::pair<int, int>> offsets;
+    std::vector<int> linear;
+    int reach = 0;
+};
+
+const DotRings& dot_rings(double dot_radius) {
+    // A replay draws every dot with the same radius.
+    thread_local DotRings cache[2];
+    thread_local int next = 0;
+    for (const DotRings& entry : cache)
+        if (entry.dot_radius == dot_radius) return entry;
+    DotRings& entry = cache[next];
+    next = (next + 1) % 2;
+    entry.dot_radius = dot_radius;
+    entry.offsets.clear();
+    std::vector<double> radii{std::fabs(dot_radius)};
+    if (dot_radius > 1) radii.push_back(1);
+    if (dot_radius > 2) radii.push_back(2);
+    for (double radius : radii) {
+        const RingOffsets& ring = small_ring(radius);
+        entry.offsets.insert(entry.offsets.end(), ring.offsets.begin(), ring.offsets.end());
+    }
+    std::sort(entry.offsets.begin(), entry.offsets.end());
+    entry.offsets.erase(std::unique(entry.offsets.begin(), entry.offsets.end()),
+                        entry.offsets.end());
+    entry.linear.clear();
+    entry.reach = 0;
+    for (auto [dx, dy] : entry.offsets) {
+        entry.linear.push_back(dy * SCREEN_WIDTH + dx);
+        entry.reach = std::max({entry.reach, std::abs(dx), std::abs(dy)});
+    }
+    return entry;
+}
+}  // namespace
+
 void Surface::draw_dot(double x, double y, double dot_radius, int attribute) {
     const uint8_t a = static_cast<uint8_t>(attribute & (ATTRIBUTE_COUNT - 1));
     std::lock_guard lock(mutex_);
@@ -506,6 +779,30 @@ void Surface::draw_dot(double x, double y, double dot_radius, int attribute) {
     int64_t cx, cy;
     const bool rings_on = ring_centre(x, y, cx, cy);
     const double radius = std::fabs(dot_radius);
+    if (rings_on && radius <= SMALL_RING) {
+        // The usual dot: its centre pixel and its rings, all in one colour, flushed once.
+        const DotRings& rings = dot_rings(dot_radius);
+        // The centre pixel lies at most one pixel from the rings' centre.
+        const int64_t reach = std::max(rings.reach, 1);
+        // Dots seldom reach a text row with pending cells: look at the one or two rows first.
+        const int64_t top = std::max<int64_t>(cy - reach, 0);
+        const int64_t bottom = std::min<int64_t>(cy + reach, SCREEN_HEIGHT - 1);
+        bool pending = false;
+        if (any_pending_ && top <= bottom)
+            for (int64_t row = top / CELL_HEIGHT; row <= bottom / CELL_HEIGHT; ++row)
+                pending |= pending_[row].any();
+        if (pending) flush_pixels(cx - reach, cy - reach, cx + reach, cy + reach);
+        if (centre_on) plot(px, py, a);
+        if (cx >= rings.reach && cx < SCREEN_WIDTH - rings.reach && cy >= rings.reach &&
+            cy < SCREEN_HEIGHT - rings.reach) {
+            uint8_t* centre = pixels_.data() + cy * SCREEN_WIDTH + cx;
+#pragma GCC unroll 4
+            for (int offset : rings.linear) centre[offset] = a;
+        } else {
+            for (auto [dx, dy] : rings.offsets) plot(cx + dx, cy + dy, a);
+        }
+        return;
+    }
     // One flush for the whole dot: its rings all lie within the largest one's reach, which
     // also covers the centre pixel (at most one pixel from the rings' centre).
     const bool small = rings_on && radius <= SMALL_RING;

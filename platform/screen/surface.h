@@ -3,12 +3,15 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <mutex>
 #include <string_view>
 
 #include "platform/screen/backend.h"
 #include "platform/screen/constants.h"
+#include "platform/screen/masked.h"
 #include "platform/screen/palette.h"
 #include "platform/screen/spin_lock.h"
 
@@ -52,6 +55,29 @@ public:
     // The three above in one call: place the cursor (unless `row` is 0), the fit test when
     // `wrap` is set, then the print.
     void print_text(int row, int column, bool wrap, std::string_view text);
+    // One print of a run of them: the colour to set first (NO_COLOUR: keep it), then as
+    // print_text.
+    struct PrintItem {
+        static constexpr int NO_COLOUR = -1;
+        int colour;
+        int row;
+        int column;
+        bool wrap;
+        std::string_view text;
+    };
+    // The items in order, each exactly as set_color and print_text would do it, in one call.
+    void print_items(std::initializer_list<PrintItem> items);
+
+    // A masked read-out in one call: the text that print_using_integer, print_using_single or
+    // print_using_extended makes of `value` by `mask`, placed at (row, column) and printed
+    // without the fit test. The same surface, cursor and error as forming the text and
+    // printing it; a value that cannot be formatted raises before anything is printed. When
+    // the text surely keeps the mask's length and fits in its row, it is formed only when its
+    // cells are read or drawn, or only partly printed over: a read-out that the next line's
+    // covers completely is never formed at all.
+    void print_masked_integer(int row, int column, const Mask& mask, int64_t value);
+    void print_masked_single(int row, int column, const Mask& mask, float value);
+    void print_masked_extended(int row, int column, const Mask& mask, long double value);
 
     // Coordinates are rounded to the nearest pixel, ties to even; off-surface points are left out.
     void set_pixel(double x, double y, int attribute);
@@ -79,8 +105,9 @@ public:
     const Pixels& pixels() const;
 
     // Printed characters are kept as cells and turned into pixels only when something reads or
-    // draws over their pixels; the surface is the same as if each had been drawn at once.
-    // Tests switch this off to compare with drawing at once.
+    // draws over their pixels, and masked read-outs are kept as mask and value until their
+    // text is needed; the surface is the same as if each had been drawn at once. Tests switch
+    // this off to compare with forming and drawing at once.
     void set_deferred_text(bool deferred);
 
 private:
@@ -91,7 +118,33 @@ private:
         bool any() const { return (low | high) != 0; }
     };
 
+    enum class MaskedKind : uint8_t { INTEGER, SINGLE, EXTENDED };
+    // A masked read-out whose text is not formed yet. The codes and colours of its cells are
+    // stale, and their pixels pending, until it is formed.
+    struct DeferredPrint {
+        long double extended;
+        int64_t integer;
+        float single;
+        MaskedKind kind;
+        uint8_t first;  // 0-based column of its first character
+        uint8_t colour;
+        uint8_t mask_size;
+        alignas(8) char mask[Mask::KEPT_SIZE];
+    };
+    static constexpr int DEFERRED_PER_ROW = 4;
+
     void clear_locked();
+    // Places the cursor and keeps a masked read-out as a deferred print, when its text (of the
+    // mask's length) fits in the row: returns the print, for the caller to store the value.
+    // Else changes nothing and returns null: the text must be formed and printed now.
+    DeferredPrint* defer_masked(int row, int column, const Mask& mask);
+    void print_placed(int row, int column, std::string_view text);
+    // Rows and columns are 0-based. The deferred prints of `row` lose the columns in `cover`.
+    void cover_deferred(int row, PendingRow cover) const;
+    // Forms the text of deferred print `slot` of `row` and writes its still shown cells.
+    void form_deferred(int row, int slot) const;
+    // Forms every deferred print of `row` that shows a column in `columns`.
+    void form_deferred_in(int row, PendingRow columns) const;
     void render_cell(int row, int column) const;
     void flush_row(int row, int first_column, int last_column) const;
     // Draws the pending cells that the pixel rectangle touches (corners in either order,
@@ -100,6 +153,9 @@ private:
     void flush_all() const;
     void put_run(const uint8_t* codes, int count);
     void print_locked(std::string_view text);
+    // The general print: runs, wraps and control bytes.
+    void print_controls(std::string_view text);
+    void print_text_locked(int row, int column, bool wrap, std::string_view text);
     void new_row();
     void scroll();
     void put_char(uint8_t code);
@@ -127,9 +183,17 @@ private:
     std::atomic<uint64_t> generation_{1};
     // Mutable: drawing the pending cells changes no visible state.
     mutable Pixels pixels_{};
-    uint8_t codes_[TEXT_ROWS][TEXT_COLUMNS] = {};
-    uint8_t colours_[TEXT_ROWS][TEXT_COLUMNS] = {};
+    // Mutable: forming a deferred print's text changes no visible state.
+    mutable uint8_t codes_[TEXT_ROWS][TEXT_COLUMNS] = {};
+    mutable uint8_t colours_[TEXT_ROWS][TEXT_COLUMNS] = {};
     mutable PendingRow pending_[TEXT_ROWS];
+    // Columns of each row that a deferred print holds; for each print the columns that no
+    // later print has covered (none: the place is free), and the print itself.
+    mutable PendingRow deferred_columns_[TEXT_ROWS];
+    mutable PendingRow deferred_shown_[TEXT_ROWS][DEFERRED_PER_ROW];
+    mutable DeferredPrint deferred_prints_[TEXT_ROWS][DEFERRED_PER_ROW] = {};
+    // The place last taken by a print that started at each cell: a hint, checked before use.
+    uint8_t deferred_slot_at_[TEXT_ROWS][TEXT_COLUMNS] = {};
     mutable bool any_pending_ = false;  // false: no row has a pending cell
     bool deferred_ = true;
     Palette palette_;
