@@ -10,12 +10,13 @@
 
 namespace common {
 
+// The kinds bear the names the FrameLog's writers know them by, as framegen's do.
 enum FrameKind : int {
-    NO_KIND = 0,  // a 5th character outside "|.z<": nothing is decoded
-    PACKED_HEX = 1,
-    SHIFTED_HEX = 2,
-    SPACED_HEX = 3,
-    SPACED_DECIMAL = 4,
+    NoKind = 0,  // a 5th character outside "|.z<": nothing is decoded
+    PackedHex = 1,
+    ShiftedHex = 2,
+    SpacedHex = 3,
+    SpacedDecimal = 4,
 };
 
 // The eight fields of a line in reading order.

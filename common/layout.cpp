@@ -36,11 +36,11 @@ void print_at(screen::Runtime& runtime, int row, int column, std::string_view te
     runtime.surface.print_text(row, column, false, text);
 }
 
-void draw_legend_texts(screen::Runtime& runtime, const std::string (&channel_names)[6]) {
+void draw_legend_texts(screen::Runtime& runtime, const std::string (&channel_names)[CHANNEL_COUNT]) {
     screen::Surface& s = runtime.surface;
     s.set_color(LABEL_COLOUR);
     print_item(runtime, LEGEND_ROW, 10, "Legend:");
-    for (int channel = 0; channel < 6; ++channel) {
+    for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
         s.set_color(CHANNEL_COLOUR[channel]);
         int column = channel < 3 ? LEFT_ENTRY_COLUMN : RIGHT_ENTRY_COLUMN;
         // The label and the name are two items, so a long name moves to the next row alone.
@@ -53,7 +53,7 @@ void draw_legend_texts(screen::Runtime& runtime, const std::string (&channel_nam
 
 void draw_legend_marks(screen::Runtime& runtime, double dot_radius) {
     screen::Surface& s = runtime.surface;
-    for (int channel = 0; channel < 6; ++channel) {
+    for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
         double x = channel < 3 ? LEFT_MARK_X : RIGHT_MARK_X;
         double y = row_middle(readout_row(channel));
         s.set_pixel(x, y, CHANNEL_COLOUR[channel]);

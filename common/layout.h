@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/frame_line.h"
 #include "platform/screen/runtime.h"
 
 namespace common {
@@ -13,7 +14,7 @@ constexpr int PLOT_LEFT = 35;
 constexpr int PLOT_WIDTH = 570;
 constexpr int PLOT_BASELINE = 280;
 
-constexpr int CHANNEL_COLOUR[6] = {2, 12, 7, 13, 1, 3};
+constexpr int CHANNEL_COLOUR[CHANNEL_COUNT] = {2, 12, 7, 13, 1, 3};
 constexpr int LABEL_COLOUR = 4;
 constexpr int SWITCH_MARK_COLOUR = 8;
 constexpr int ESC_HINT_COLOUR = 6;
@@ -35,7 +36,7 @@ void print_next_item(screen::Runtime& runtime, std::string_view text);
 void print_at(screen::Runtime& runtime, int row, int column, std::string_view text);
 
 // The legend heading, the six channel entries and "Switch Error"; the colour stays 8.
-void draw_legend_texts(screen::Runtime& runtime, const std::string (&channel_names)[6]);
+void draw_legend_texts(screen::Runtime& runtime, const std::string (&channel_names)[CHANNEL_COUNT]);
 // The seven legend marks: a centre pixel and one ring of `dot_radius`.
 void draw_legend_marks(screen::Runtime& runtime, double dot_radius);
 // "Esc to quit", the filled chart box, its outline, the five grid lines and the 25 hour ticks.

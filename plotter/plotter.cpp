@@ -12,6 +12,7 @@
 namespace plotter {
 
 using common::CHANNEL_COLOUR;
+using common::CHANNEL_COUNT;
 using common::LABEL_COLOUR;
 using common::PLOT_BASELINE;
 using common::PLOT_LEFT;
@@ -25,10 +26,10 @@ constexpr int CURRENT_CHANNEL = 3;
 
 // Chart pixels per unit: 16 per volt for channels 0 to 2 and per 16/55 degree for channels
 // 4 and 5; channel 3 is drawn at 51.2 pixels per ampere.
-constexpr int PLOT_DIVISOR[6] = {16, 16, 16, 5, 16, 16};
+constexpr int PLOT_DIVISOR[CHANNEL_COUNT] = {16, 16, 16, 5, 16, 16};
 // The read-out masks, read once for every line of every replay.
 const screen::Mask& readout_mask(int channel) {
-    static const screen::Mask masks[6] = {
+    static const screen::Mask masks[CHANNEL_COUNT] = {
         screen::Mask("##.## V  "), screen::Mask("##.## V  "), screen::Mask("##.## V  "),
         screen::Mask("##.## A  "), screen::Mask("##.## C  "), screen::Mask("##.## C  "),
     };
@@ -47,7 +48,7 @@ const screen::Mask& sw_mask() {
     return mask;
 }
 // Read-out scale: value x 16 / 4096 gives volts or amperes, value x 55 / 4096 degrees.
-constexpr int READOUT_FACTOR[6] = {16, 16, 16, 16, 55, 55};
+constexpr int READOUT_FACTOR[CHANNEL_COUNT] = {16, 16, 16, 16, 55, 55};
 
 struct AxisLabel {
     int row, column;
@@ -124,7 +125,7 @@ void Plotter::read_setup_file() {
     rt_.step(157, [&] { files.input_string_from_file(1, setup.device_select); });
     rt_.step(158, [&] { files.input_number_from_file(1, setup.dot_radius); });
     rt_.step(159, [&] { files.input_string_from_file(1, setup.current_mode); });
-    for (int n = 0; n < 6; ++n) {
+    for (int n = 0; n < CHANNEL_COUNT; ++n) {
         ChannelSetup& channel = setup.channels[n];
         // A failed item skips the rest of its step, so the channel's later items keep theirs.
         rt_.step(160 + n, [&] {
@@ -137,8 +138,8 @@ void Plotter::read_setup_file() {
 }
 
 void Plotter::draw_static_screen() {
-    std::string names[6];
-    for (int n = 0; n < 6; ++n) names[n] = setup.channels[n].channel_name;
+    std::string names[CHANNEL_COUNT];
+    for (int n = 0; n < CHANNEL_COUNT; ++n) names[n] = setup.channels[n].channel_name;
     common::draw_legend_texts(rt_, names);
     // "File: " keeps the colour of "Switch Error" before it.
     common::print_item(rt_, 26, 12, "File: ");
@@ -175,11 +176,11 @@ void Plotter::decode_frame() {
     frame.kind_marker = common::kind_marker_of(frame_line);           // 273
     frame.frame_kind = common::frame_kind(frame.kind_marker);         // 274
     frame.time_digits_ok = common::time_digits_pass(frame_line) ? 1 : 0;  // 277-280
-    if (frame.frame_kind != common::NO_KIND) read_fields(frame.frame_kind);  // 283-359
+    if (frame.frame_kind != common::NoKind) read_fields(frame.frame_kind);  // 283-359
 }
 
 void Plotter::read_fields(int kind) {
-    if (kind != common::PACKED_HEX) common::unshift_frame(rt_, frame_line, UNSHIFT_CODE_STEP);
+    if (kind != common::PackedHex) common::unshift_frame(rt_, frame_line, UNSHIFT_CODE_STEP);
     const common::KindLayout& layout = common::kind_layout(kind);
     // No field reading can fail or change anything, so all eight are read in one pass.
     int32_t fields[common::FIELD_COUNT];
@@ -187,7 +188,7 @@ void Plotter::read_fields(int kind) {
     frame.seq = fields[common::SEQ];
     frame.dev_sw = fields[common::DEV_SW];
     const bool direct_current = screen::strings_equal(setup.current_mode, "I");
-    for (int n = 0; n < 6; ++n) {
+    for (int n = 0; n < CHANNEL_COUNT; ++n) {
         const ChannelSetup& c = setup.channels[n];
         int32_t raw = fields[common::CHANNEL_0 + n];
         if (n == CURRENT_CHANNEL && !direct_current) {
@@ -205,7 +206,7 @@ void Plotter::read_fields(int kind) {
 
 void Plotter::show_frame_readouts() {
     screen::Surface& s = rt_.surface;
-    for (int n = 0; n < 6; ++n) {  // 363-368
+    for (int n = 0; n < CHANNEL_COUNT; ++n) {  // 363-368
         s.set_color(CHANNEL_COLOUR[n]);
         // The product is formed in 64 bits, so a value too large for the field still shows
         // its true size after "%".
@@ -241,7 +242,7 @@ bool Plotter::accept_frame() const {
 
 void Plotter::plot_frame() {
     const double x = PLOT_LEFT + x_offset;
-    for (int n = 0; n < 6; ++n) {  // 392-426
+    for (int n = 0; n < CHANNEL_COUNT; ++n) {  // 392-426
         draw_colour = CHANNEL_COLOUR[n];
         double y = PLOT_BASELINE - static_cast<double>(frame.channel_value[n]) / PLOT_DIVISOR[n];
         common::draw_dot(rt_, x, y, setup.dot_radius, draw_colour);

@@ -32,7 +32,7 @@ struct SetupFile {
     std::string device_select;
     int32_t dot_radius = 0;
     std::string current_mode;
-    ChannelSetup channels[6];
+    ChannelSetup channels[common::CHANNEL_COUNT];
 };
 
 // The fields of the last decoded line; they survive lines of kind 0 and reloads.
@@ -42,7 +42,7 @@ struct Frame {
     int32_t time_digits_ok = 0;
     int32_t seq = 0;
     int32_t dev_sw = 0;
-    int32_t channel_value[6] = {};
+    int32_t channel_value[common::CHANNEL_COUNT] = {};
     std::string end_marker;
     int32_t frame_complete = 0;
 };

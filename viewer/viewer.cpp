@@ -12,6 +12,7 @@
 namespace viewer {
 
 using common::CHANNEL_COLOUR;
+using common::CHANNEL_COUNT;
 using common::LABEL_COLOUR;
 
 namespace {
@@ -101,7 +102,7 @@ void Viewer::read_viewer_setup_file() {
     rt_.step(47, [&] { files.open_file(SETUP_FILE_NAME, 1); });
     rt_.step(50, [&] { files.input_string_from_file(1, setup.device_select); });
     rt_.step(51, [&] { files.input_number_from_file(1, setup.dot_radius); });
-    for (int n = 0; n < 6; ++n) {
+    for (int n = 0; n < CHANNEL_COUNT; ++n) {
         ViewerChannelSetup& channel = setup.channels[n];
         // A failed name skips the rest of its step, so the trace switch keeps its value.
         rt_.step(52 + n, [&] {
@@ -113,8 +114,8 @@ void Viewer::read_viewer_setup_file() {
 }
 
 void Viewer::draw_viewer_static_screen() {
-    std::string names[6];
-    for (int n = 0; n < 6; ++n) names[n] = setup.channels[n].channel_name;
+    std::string names[CHANNEL_COUNT];
+    for (int n = 0; n < CHANNEL_COUNT; ++n) names[n] = setup.channels[n].channel_name;
     common::draw_legend_texts(rt_, names);              // 72-80
     common::draw_legend_marks(rt_, setup.dot_radius);   // 84-97
     common::draw_chart_frame(rt_, common::KIBRAW_TOP_GRID_Y);  // 101-118
@@ -150,25 +151,25 @@ void Viewer::decode_raw_frame() {
     frame.frame_kind = static_cast<float>(common::frame_kind(frame.kind_marker));  // 162
     frame.time_digits_ok = common::time_digits_pass(frame_line) ? 1 : 0;           // 165-168
     int kind = static_cast<int>(frame.frame_kind);
-    if (kind != common::NO_KIND) read_fields(kind);  // 171-223
+    if (kind != common::NoKind) read_fields(kind);  // 171-223
 }
 
 void Viewer::read_fields(int kind) {
-    if (kind != common::PACKED_HEX) common::unshift_frame(rt_, frame_line, UNSHIFT_CODE_STEP);
+    if (kind != common::PackedHex) common::unshift_frame(rt_, frame_line, UNSHIFT_CODE_STEP);
     const common::KindLayout& layout = common::kind_layout(kind);
     // No field reading can fail or change anything, so all eight are read in one pass.
     float fields[common::FIELD_COUNT];
     common::field_singles(frame_line, layout, fields);
     frame.seq = fields[common::SEQ];
     frame.dev_sw = fields[common::DEV_SW];
-    for (int n = 0; n < 6; ++n) frame.channel_raw[n] = fields[common::CHANNEL_0 + n];
+    for (int n = 0; n < CHANNEL_COUNT; ++n) frame.channel_raw[n] = fields[common::CHANNEL_0 + n];
     frame.end_marker = common::column_text(frame_line, layout.end_marker_column);
     if (screen::strings_equal(frame.end_marker, layout.terminator)) frame.frame_complete = 1;
 }
 
 void Viewer::show_raw_readouts() {
     screen::Surface& s = rt_.surface;
-    for (int n = 0; n < 6; ++n) {
+    for (int n = 0; n < CHANNEL_COUNT; ++n) {
         // An infinite count cannot be formatted: the step fails and its field keeps its text.
         rt_.step(227 + n, [&] {
             s.set_color(attribute_of(CHANNEL_COLOUR[n]));
@@ -209,7 +210,7 @@ bool Viewer::accept_frame() const {
 
 void Viewer::plot_raw_frame() {
     const float x = PLOT_LEFT + x_offset;
-    for (int n = 0; n < 6; ++n) {  // 257-297
+    for (int n = 0; n < CHANNEL_COUNT; ++n) {  // 257-297
         draw_colour = CHANNEL_COLOUR[n];
         const int colour = attribute_of(draw_colour);
         const float count = frame.channel_raw[n];

@@ -24,7 +24,7 @@ struct ViewerChannelSetup {
 struct ViewerSetupFile {
     std::string device_select;
     float dot_radius = 0;
-    ViewerChannelSetup channels[6];
+    ViewerChannelSetup channels[common::CHANNEL_COUNT];
 };
 
 // The fields of the last decoded line, every number a single-precision float.
@@ -34,7 +34,7 @@ struct RawFrame {
     float time_digits_ok = 0;
     float seq = 0;
     float dev_sw = 0;
-    float channel_raw[6] = {};
+    float channel_raw[common::CHANNEL_COUNT] = {};
     std::string end_marker;
     float frame_complete = 0;
 };
