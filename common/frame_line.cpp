@@ -42,21 +42,7 @@ std::string_view columns_of(std::string_view line, int first, int width) {
     return line.substr(start, static_cast<size_t>(width));
 }
 
-// The value of each hexadecimal digit, -1 for every other byte.
-struct HexDigits {
-    int8_t value[256];
-    HexDigits() {
-        for (int c = 0; c < 256; ++c) {
-            value[c] = c >= '0' && c <= '9'   ? static_cast<int8_t>(c - '0')
-                       : c >= 'A' && c <= 'F' ? static_cast<int8_t>(c - 'A' + 10)
-                       : c >= 'a' && c <= 'f' ? static_cast<int8_t>(c - 'a' + 10)
-                                              : int8_t{-1};
-        }
-    }
-};
-const HexDigits HEX_DIGITS;
-
-int hex_digit(char c) { return HEX_DIGITS.value[static_cast<unsigned char>(c)]; }
+int hex_digit(char c) { return screen::hex_digit_value(static_cast<unsigned char>(c)); }
 
 // A decimal field of digits only, as nearly every SpacedDecimal field is: its value, which is
 // the reading that string_value gives it. False for any other text, which takes the general

@@ -10,6 +10,7 @@
 #include "platform/screen/errors.h"
 #include "platform/screen/files.h"
 #include "platform/screen/input_file.h"
+#include "platform/screen/text.h"
 
 namespace screen {
 
@@ -32,13 +33,6 @@ constexpr long EXPONENT_LIMIT = 100000;
 constexpr long double SINGLE_LIMIT = 3.402823466E+38L;
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
-
-int hex_digit_value(int c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 // Takes the separator at the cursor, if it is one, and says whether it was.
 bool take_separator(InputFile& file, int c) {

@@ -17,13 +17,6 @@ namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-int hex_digit_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 // Hexadecimal digits from the first character on. Leading zeros are not significant, so a
 // long run of them still reads; a 17th significant digit would not fit 64 bits.
 Reading read_hexadecimal(std::string_view digits) {
