@@ -166,16 +166,17 @@ bool InputFile::at_end() {
             }
         }
         const auto byte = static_cast<unsigned char>(buffer_[pos_]);
-        if (pending_ != 0) {
-            const bool partner = byte == pending_;
-            pending_ = 0;
-            if (partner) {
-                ++pos_;
-                continue;
-            }
-        }
+        if (take_pending_partner(byte)) continue;
         return byte == END_OF_DATA;
     }
+}
+
+bool InputFile::take_pending_partner(unsigned char byte) {
+    if (pending_ == 0) return false;
+    const bool partner = byte == pending_;
+    pending_ = 0;
+    if (partner) ++pos_;
+    return partner;
 }
 
 int InputFile::peek() {
@@ -183,14 +184,7 @@ int InputFile::peek() {
         if (ended_) return -1;
         if (pos_ == len_ && !refill()) return -1;
         const auto byte = static_cast<unsigned char>(buffer_[pos_]);
-        if (pending_ != 0) {
-            const bool partner = byte == pending_;
-            pending_ = 0;
-            if (partner) {
-                ++pos_;
-                continue;
-            }
-        }
+        if (take_pending_partner(byte)) continue;
         if (byte == END_OF_DATA) {
             ended_ = true;
             return -1;

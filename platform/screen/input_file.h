@@ -55,6 +55,9 @@ private:
     off_t size_now() const;
     // Reads the next bytes, never past size_now(); false when there are none.
     bool refill();
+    // `byte` is the first of the data since a line end that a refill split: when it is that
+    // line end's partner (LF after CR, CR after LF) it is stepped over. True when it was.
+    bool take_pending_partner(unsigned char byte);
     std::size_t next_stop(int kind, unsigned char byte);
 
     int fd_ = -1;
