@@ -60,7 +60,8 @@ int read_error(int error_number) {
 
 // ---- InputFile ------------------------------------------------------------------------------
 
-InputFile::InputFile(const std::string& path) {
+InputFile::InputFile(const std::string& path, const FileHooks& hooks) : hooks_(hooks) {
+    hooks_(FileOperation::OPEN);
     do {
         fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     } while (fd_ < 0 && errno == EINTR);
@@ -74,7 +75,10 @@ InputFile::InputFile(const std::string& path) {
     buffer_ = std::make_unique_for_overwrite<char[]>(BUFFER_SIZE);
 }
 
-InputFile::~InputFile() { ::close(fd_); }
+InputFile::~InputFile() {
+    hooks_(FileOperation::CLOSE);
+    ::close(fd_);
+}
 
 void InputFile::prime() { refill(); }
 
@@ -83,6 +87,7 @@ bool InputFile::refill() {
     len_ = 0;
     stop_known_[0] = stop_known_[1] = stop_known_[2] = false;
     ssize_t n;
+    hooks_(FileOperation::READ);
     do {
         n = ::read(fd_, buffer_.get(), BUFFER_SIZE);
     } while (n < 0 && errno == EINTR);
@@ -98,11 +103,13 @@ bool InputFile::at_end() {
         if (pos_ == len_) {
             // The size is asked afresh each time: the logger may have appended lines since.
             struct stat st;
+            hooks_(FileOperation::SIZE_TEST);
             if (::fstat(fd_, &st) == 0 && st.st_size <= offset_) return true;
             // Look at the next byte without taking it, so that the read that follows takes it
             // from the file as it is then: a file cut short meanwhile leaves that read nothing.
             unsigned char next;
             ssize_t peeked;
+            hooks_(FileOperation::READ);
             do peeked = ::pread(fd_, &next, 1, offset_);
             while (peeked < 0 && errno == EINTR);
             if (peeked == 0) return false;  // cut short since the size was taken
@@ -221,7 +228,7 @@ void FileTable::open_file(const std::string& path, int number) {
     for (char& c : native) {
         if (c == '\\') c = '/';
     }
-    files_[number] = std::make_unique<InputFile>(native);
+    files_[number] = std::make_unique<InputFile>(native, hooks);
     // A start that cannot be read is reported here; the file stays open, as the caller
     // closes it at the end of its pass anyway.
     files_[number]->prime();

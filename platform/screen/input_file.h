@@ -10,6 +10,8 @@
 
 namespace screen {
 
+struct FileHooks;
+
 class InputFile {
 public:
     static constexpr std::size_t BUFFER_SIZE = 64 * 1024;
@@ -18,8 +20,9 @@ public:
     // Old editors and loggers close their text with this byte; nothing after it is data.
     static constexpr unsigned char END_OF_DATA = 26;
 
-    // Opens `path` (already in "/" form) for reading; raises the error of the cause.
-    explicit InputFile(const std::string& path);
+    // Opens `path` (already in "/" form) for reading; raises the error of the cause. `hooks`
+    // run before each call that may block, and outlive the file.
+    InputFile(const std::string& path, const FileHooks& hooks);
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
@@ -44,6 +47,7 @@ private:
     bool refill();
     std::size_t next_stop(int kind, unsigned char byte);
 
+    const FileHooks& hooks_;
     int fd_ = -1;
     std::unique_ptr<char[]> buffer_;
     std::size_t pos_ = 0;

@@ -46,14 +46,14 @@ public:
 
     void set_window_title(const std::string& title) { backend.set_title(title); }
     void delay_seconds(double seconds) {
-        surface.release();
+        surface.hand_over();
         backend.wait(seconds);
     }
     std::string read_key_from_buffer() { return keyboard.take(); }
     // The program's arguments joined with single blanks.
     std::string command_line_string() const;
     void run_shell_command(const std::string& command_line) {
-        surface.release();
+        surface.hand_over();
         backend.run_command(command_line);
     }
 

@@ -31,6 +31,12 @@ namespace {
 constexpr unsigned FRAME_MILLISECONDS = 16;
 constexpr unsigned IDLE_TICK_MILLISECONDS = 100;
 constexpr int TICKS_BEFORE_IDLE = 60;
+// While the routine draws without a break (a replay), every frame is a whole picture through
+// a software GL on many machines, and at the full rate that alone costs the window's thread
+// three to four percent of a core; a busy surface is taken about 20 times a second instead,
+// which still shows the latest-frame panel moving on. The first change after a quiet tick is
+// taken at the full rate.
+constexpr unsigned BUSY_FRAME_MILLISECONDS = 50;
 constexpr unsigned char ENTER = 13;
 // Longer than any program runs; keeps the conversion to the clock's ticks from overflowing.
 constexpr double LONGEST_WAIT_SECONDS = 1e9;
@@ -79,6 +85,7 @@ struct WindowState {
     bool button_held = false;  // pressed on an item and not yet released
 
     int quiet_ticks = 0;  // ticks in a row that found nothing to do
+    bool busy = false;    // the surface changed at this tick and the one before
 
     std::optional<MessageDialog> dialog;
     Image dialog_picture;
@@ -217,7 +224,6 @@ void open_dialog(const MessageRequest& message) {
 
 void display_main() {
     WindowState& s = state();
-    s.presenter.refresh(s.runtime->surface);
     set_pixel_projection(s.width, s.height);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -310,12 +316,15 @@ void tick(int) {
             open_dialog(*message);
             changed = true;
         }
-    if (s.presenter.stale(s.runtime->surface)) {
-        redisplay_main();
-        changed = true;
-    }
-    s.quiet_ticks = changed ? 0 : std::min(s.quiet_ticks + 1, TICKS_BEFORE_IDLE);
-    glutTimerFunc(s.quiet_ticks < TICKS_BEFORE_IDLE ? FRAME_MILLISECONDS : IDLE_TICK_MILLISECONDS,
+    // Only a new picture costs a frame; a routine that keeps the surface is asked for one and
+    // offers it before the next tick.
+    const bool stale = s.presenter.stale(s.runtime->surface);
+    if (stale && s.presenter.take(s.runtime->surface)) redisplay_main();
+    s.busy = stale && s.quiet_ticks == 0;
+    s.quiet_ticks = changed || stale ? 0 : std::min(s.quiet_ticks + 1, TICKS_BEFORE_IDLE);
+    glutTimerFunc(s.busy                             ? BUSY_FRAME_MILLISECONDS
+                  : s.quiet_ticks < TICKS_BEFORE_IDLE ? FRAME_MILLISECONDS
+                                                      : IDLE_TICK_MILLISECONDS,
                   tick, 0);
 }
 
@@ -364,6 +373,8 @@ int run_windowed(std::vector<std::string> arguments,
         } catch (const screen::ProgramEnded& ended) {
             exit_code = ended.exit_code;
         }
+        // The last picture stays for the window's last frames.
+        runtime.surface.hand_over();
         exchange().finish(exit_code);
     });
 
