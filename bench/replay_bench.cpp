@@ -100,8 +100,76 @@ void BM_ReadLinesFloor(benchmark::State& state) {
     report(state, state.range(0));
 }
 
+// The demo's day of frames (as scripts/run-demo writes it), for the settings benchmarks.
+const fs::path& demo_log() {
+    static const fs::path log = [] {
+        fs::create_directories(LOGS);
+        fs::path path = LOGS / "demo-frames.log";
+        if (!fs::exists(path)) {
+            std::string command = std::string(FRAMEGEN_PATH) +
+                                  " --devices 0-3 --lines 5760 --start 00:00 --step 60" +
+                                  " --switch-every 97 --bad-every 211" +
+                                  " --bad-kinds marker,short,time,end --seed 7 --line-end crlf" +
+                                  " --output " + path.string() + ".part && mv " + path.string() +
+                                  ".part " + path.string();
+            if (std::system(command.c_str()) != 0) std::abort();
+        }
+        return path;
+    }();
+    return log;
+}
+
+// A device selection of `length` characters that names device 1: zeros, then the digit 1.
+std::string long_selection(int64_t length) {
+    return std::string(static_cast<std::size_t>(length - 1), '0') + "1";
+}
+
+// A reload of the demo log whose device selection has range(0) characters: its cost must not
+// grow with the length of the settings item.
+void BM_KibplotReloadSelect(benchmark::State& state) {
+    const fs::path& log = demo_log();
+    std::ofstream(LOGS / "Kibplot.set")
+        << ".\n" << log.filename().string() << "\n" << long_selection(state.range(0))
+        << "\n2\nI\nSupply,1,0\nLogic,1,0\nCore,1,0\nCurrent,1,0\nInside,1,0\nOutside,1,0\n";
+    fs::current_path(LOGS);
+    screen::HeadlessBackend backend;
+    screen::Runtime runtime(backend);
+    plotter::Plotter plotter(runtime);
+    plotter.start_up();
+    for (auto _ : state) {
+        plotter.reload();
+        runtime.files.close_file(1);
+        benchmark::DoNotOptimize(runtime.surface.pixels().data());
+    }
+    if (!backend.messages.empty()) state.SkipWithError(backend.messages[0].text.c_str());
+    if (plotter.wanted_device != 1) state.SkipWithError("the selection did not name device 1");
+    state.counters["select_bytes"] = static_cast<double>(state.range(0));
+}
+
+void BM_KibrawReloadSelect(benchmark::State& state) {
+    const fs::path& log = demo_log();
+    std::ofstream(LOGS / "Kibraw.set") << long_selection(state.range(0))
+                                       << "\n2\nSupply,0\nLogic,1\nCore,0\nCurrent,0\n"
+                                       << "Inside,1\nOutside,0\n";
+    fs::current_path(LOGS);
+    screen::HeadlessBackend backend;
+    screen::Runtime runtime(backend, {log.filename().string()});
+    viewer::Viewer viewer(runtime);
+    viewer.start_up();
+    for (auto _ : state) {
+        viewer.reload();
+        runtime.files.close_file(1);
+        benchmark::DoNotOptimize(runtime.surface.pixels().data());
+    }
+    if (!backend.messages.empty()) state.SkipWithError(backend.messages[0].text.c_str());
+    if (viewer.wanted_device != 1) state.SkipWithError("the selection did not name device 1");
+    state.counters["select_bytes"] = static_cast<double>(state.range(0));
+}
+
 }  // namespace
 
+BENCHMARK(BM_KibplotReloadSelect)->Arg(1)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KibrawReloadSelect)->Arg(1)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KibplotReload)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KibrawReload)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadLinesFloor)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);

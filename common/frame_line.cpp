@@ -132,10 +132,21 @@ int32_t to_int32(long double value) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(whole)));
 }
 
-int32_t wanted_device_of(std::string_view device_select) {
+DeviceSelection read_device_selection(std::string_view device_select) {
+    const screen::Reading reading = screen::read_number_text(device_select);
+    if (reading.overflow) return {0, true};
     int64_t whole;
-    if (!round_to_int64(screen::string_value(device_select), whole)) return 0;
-    return static_cast<int32_t>(whole & 15);
+    if (!round_to_int64(reading.value, whole)) return {0, false};
+    return {static_cast<int32_t>(whole & 15), false};
+}
+
+int32_t wanted_device_of(const DeviceSelection& selection) {
+    if (selection.overflow) throw screen::BasicError{screen::OVERFLOW_ERROR};
+    return selection.device;
+}
+
+int32_t wanted_device_of(std::string_view device_select) {
+    return wanted_device_of(read_device_selection(device_select));
 }
 
 }  // namespace common

@@ -71,4 +71,13 @@ int32_t to_int32(long double value);
 // when the reading overflows.
 int32_t wanted_device_of(std::string_view device_select);
 
+// The same in two halves, so that a replay reads its selection once and not at every line:
+// the reading (which never raises), then the device with the error of an overflowing reading.
+struct DeviceSelection {
+    int32_t device = 0;
+    bool overflow = false;
+};
+DeviceSelection read_device_selection(std::string_view device_select);
+int32_t wanted_device_of(const DeviceSelection& selection);
+
 }  // namespace common

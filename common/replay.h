@@ -1,8 +1,11 @@
 // The replay of the whole FrameLog that both programs run at every reload.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "common/frame_line.h"
 #include "platform/screen/runtime.h"
 
 namespace common {
@@ -13,6 +16,25 @@ struct ReplaySteps {
     int end_test;
     int reset;  // frame_complete := 0; it cannot fail
     int read;
+};
+
+// What the per-line steps take from the settings, read once for the whole replay: the settings
+// stay as they are while it runs, and a selection read anew at every line would cost a reload
+// in proportion to the item's length times the number of lines. The steps still apply it line
+// by line, so an overflowing selection is reported at every line as before. Held for the
+// lifetime of the object, then forgotten.
+class ReplaySettings {
+public:
+    ReplaySettings(std::optional<DeviceSelection>& held, std::string_view device_select)
+        : held_(held) {
+        held_ = read_device_selection(device_select);
+    }
+    ~ReplaySettings() { held_.reset(); }
+    ReplaySettings(const ReplaySettings&) = delete;
+    ReplaySettings& operator=(const ReplaySettings&) = delete;
+
+private:
+    std::optional<DeviceSelection>& held_;
 };
 
 // Opens `path` on file number 1 and hands every line, in file order, to `per_line` after

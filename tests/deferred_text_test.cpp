@@ -5,10 +5,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <random>
+#include <vector>
 
 #include "platform/screen/headless.h"
 #include "plotter/plotter.h"
+#include "support/surface_ops.h"
 #include "support/temp_dir.h"
 #include "viewer/viewer.h"
 
@@ -125,6 +128,29 @@ TEST_F(DeferredText, ReadingPixelsMidwayChangesNothing) {
     a.run_pass();
     b.run_pass();
     pair.expect_same("with copies taken midway");
+}
+
+TEST(DeferredSurface, RandomCallsGiveTheSamePixelsAsDrawingAtOnce) {
+    // Prints, scrolls, lines, boxes, pixels, rings and dots in random order, with nothing read
+    // in between: every drawing call must first draw the pending cells under what it covers.
+    std::mt19937 random(12);
+    std::vector<uint8_t> bytes(4000);
+    for (int sequence = 0; sequence < 300; ++sequence) {
+        for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(random());
+        HeadlessBackend backend;
+        auto deferred = std::make_unique<screen::Surface>(backend);
+        auto immediate = std::make_unique<screen::Surface>(backend);
+        deferred->set_screen_mode();
+        immediate->set_screen_mode();
+        immediate->set_deferred_text(false);
+        testing_support::ByteSource source(bytes.data(), bytes.size());
+        int calls = 0;
+        while (testing_support::run_surface_call(source, *deferred, *immediate)) ++calls;
+        ASSERT_EQ(testing_support::differing_pixels(*deferred, *immediate), 0u)
+            << "sequence " << sequence << " of " << calls << " calls";
+        EXPECT_EQ(deferred->cursor_row(), immediate->cursor_row());
+        EXPECT_EQ(deferred->cursor_column(), immediate->cursor_column());
+    }
 }
 
 TEST(FarLines, AnEndFarOffTheSurfaceReturnsPromptly) {

@@ -2,9 +2,16 @@
 // with the line ends, the byte 26, the buffer's edges and a file that grows while it is read.
 #include "platform/screen/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 #include <fstream>
 #include <string>
@@ -12,8 +19,10 @@
 
 #include "platform/screen/errors.h"
 #include "platform/screen/input_file.h"
+#include "support/bounded_child.h"
 #include "support/error_of.h"
 #include "support/temp_dir.h"
+#include "support/unreadable_file.h"
 
 namespace {
 
@@ -196,9 +205,9 @@ TEST_F(FilesTest, UnreadableFileIsPermissionDenied) {
 }
 
 TEST_F(FilesTest, FailedFirstReadLeavesTheFileOpen) {
-    // Reading the start of this process's own memory image fails with an I/O error.
+    if (!testing_support::unreadable_file_present()) GTEST_SKIP() << "no unreadable file here";
     std::string line = "previous";
-    EXPECT_EQ(error_of([&] { files_.open_file("/proc/self/mem", 1); }),
+    EXPECT_EQ(error_of([&] { files_.open_file(testing_support::UNREADABLE_FILE, 1); }),
               screen::PATH_FILE_ACCESS_ERROR);
     EXPECT_TRUE(files_.is_open(1));
     EXPECT_EQ(error_of([&] { files_.line_input_from_file(1, line); }),
@@ -231,6 +240,140 @@ TEST_F(FilesTest, FileNumbers) {
 
     files_.open_file(second, 1);
     EXPECT_EQ(read_all(1), (std::vector<std::string>{"second"}));
+}
+
+// What one open, end test and line read of `path` give, as "open 0, end 1, read 62 ''":
+// each error number (0 for none, "-" for an end test that gave no answer) and the line.
+std::string open_end_and_read(const std::string& path) {
+    FileTable files;
+    std::string result = "open " + std::to_string(error_of([&] { files.open_file(path, 1); }));
+    if (!files.is_open(1)) return result;
+    bool at_end = false;
+    const int end_error = error_of([&] { at_end = files.end_of_file(1); });
+    result += ", end " + (end_error != 0 ? std::to_string(end_error) : std::to_string(at_end));
+    std::string line = "previous";
+    const int read_error = error_of([&] { files.line_input_from_file(1, line); });
+    return result + ", read " + std::to_string(read_error) + " '" + line + "'";
+}
+
+// A listening socket bound to `path`, for as long as the object lives.
+class SocketFile {
+public:
+    explicit SocketFile(const std::string& path) : fd_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        bound_ = fd_ >= 0 &&
+                 ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                 ::listen(fd_, 1) == 0;
+    }
+    ~SocketFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool bound() const { return bound_; }
+
+private:
+    int fd_;
+    bool bound_ = false;
+};
+
+// Files that are no ordinary files go by their size, as an ordinary file does: a device, a
+// FIFO or a socket has none, so it is empty at once, whatever it would hand out; and no open
+// waits for a writer. Each case runs bounded, as the faults it guards against would read for
+// ever or wait for ever.
+TEST_F(FilesTest, FilesWithoutASizeAreEmptyAtOnce) {
+    const std::string base = dir_.path().string() + "/";
+    ASSERT_EQ(::mkfifo((base + "lonely.fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((base + "written.fifo").c_str(), 0600), 0);
+    // A writer that stays open and has already written a line: opened for reading and
+    // writing, so that its own open does not wait for a reader.
+    const int writer = ::open((base + "written.fifo").c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    const std::string frame = "0930|01A021800400C00FFF1234AB|\r\n";
+    ASSERT_EQ(::write(writer, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+    std::filesystem::create_symlink("loop.b", base + "loop.a");
+    std::filesystem::create_symlink("loop.a", base + "loop.b");
+    write("folder/inside.txt", "a\n");
+    SocketFile socket(base + "listening.sock");
+    ASSERT_TRUE(socket.bound());
+
+    struct SpecialCase {
+        const char* name;
+        std::string path;
+        std::string result;
+    } const cases[] = {
+        {"/dev/null", "/dev/null", "open 0, end 1, read 62 ''"},
+        {"/dev/zero: zeros without end", "/dev/zero", "open 0, end 1, read 62 ''"},
+        {"/dev/full", "/dev/full", "open 0, end 1, read 62 ''"},
+        {"a file of the kernel without a size", "/proc/self/mem", "open 0, end 1, read 62 ''"},
+        {"FIFO without a writer", base + "lonely.fifo", "open 0, end 1, read 62 ''"},
+        {"FIFO whose writer stays open", base + "written.fifo", "open 0, end 1, read 62 ''"},
+        {"socket", base + "listening.sock", "open 68"},
+        {"folder", base + "folder", "open 70"},
+        {"link loop", base + "loop.a", "open 76"},
+    };
+    for (const SpecialCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<std::string> result =
+            testing_support::in_bounded_child([&] { return open_end_and_read(c.path); });
+        ASSERT_TRUE(result.has_value()) << "did not end in time or within its memory";
+        EXPECT_EQ(*result, c.result);
+    }
+    ::close(writer);
+}
+
+// Every refill takes the size again: a file that grows between refills, also in the middle
+// of a line, is read on to its new end.
+TEST_F(FilesTest, SizeIsTakenAgainAtEveryRefill) {
+    const std::string path = write("log.txt", "abc");
+    files_.open_file(path, 1);  // reads the three bytes there are
+    append(path, "def\r\nghi\r\n");
+    std::string line;
+    EXPECT_FALSE(files_.end_of_file(1));
+    files_.line_input_from_file(1, line);
+    EXPECT_EQ(line, "abcdef");
+    files_.line_input_from_file(1, line);
+    EXPECT_EQ(line, "ghi");
+    EXPECT_TRUE(files_.end_of_file(1));
+    append(path, "jkl");
+    EXPECT_FALSE(files_.end_of_file(1));
+    files_.line_input_from_file(1, line);
+    EXPECT_EQ(line, "jkl");
+    EXPECT_TRUE(files_.end_of_file(1));
+}
+
+// The open's causes, by what the user should do about them: mend the path (76), get the
+// right to read (70), see to the device (68); anything else reads as a missing file (53).
+TEST(OpenErrors, EveryCauseGivesOneOfTheFourErrors) {
+    testing_support::TempDir dir;
+    dir.write("present.txt", "a\n");
+    const std::string missing_in_folder = (dir.path() / "absent.txt").string();
+    struct ErrnoCase {
+        int cause;
+        int error;
+    } const cases[] = {
+        {ENOENT, screen::FILE_NOT_FOUND},        {ENOTDIR, screen::PATH_NOT_FOUND},
+        {ELOOP, screen::PATH_NOT_FOUND},         {ENAMETOOLONG, screen::PATH_NOT_FOUND},
+        {EACCES, screen::PERMISSION_DENIED},     {EPERM, screen::PERMISSION_DENIED},
+        {EAGAIN, screen::PERMISSION_DENIED},     {EIO, screen::DEVICE_UNAVAILABLE},
+        {ENXIO, screen::DEVICE_UNAVAILABLE},     {ENODEV, screen::DEVICE_UNAVAILABLE},
+        {ENOMEDIUM, screen::DEVICE_UNAVAILABLE}, {EBUSY, screen::DEVICE_UNAVAILABLE},
+        {EMFILE, screen::FILE_NOT_FOUND},        {ENFILE, screen::FILE_NOT_FOUND},
+        {ENOMEM, screen::FILE_NOT_FOUND},        {EOVERFLOW, screen::FILE_NOT_FOUND},
+        {EINVAL, screen::FILE_NOT_FOUND},        {EFBIG, screen::FILE_NOT_FOUND},
+        {ETXTBSY, screen::FILE_NOT_FOUND},       {EROFS, screen::FILE_NOT_FOUND},
+    };
+    for (const ErrnoCase& c : cases) {
+        SCOPED_TRACE(std::strerror(c.cause));
+        EXPECT_EQ(screen::open_error(c.cause, missing_in_folder), c.error);
+    }
+    // A name too long, for real: longer than any folder entry may be.
+    FileTable files;
+    const std::string long_name = (dir.path() / std::string(300, 'x')).string();
+    EXPECT_EQ(error_of([&] { files.open_file(long_name, 1); }), screen::PATH_NOT_FOUND);
+    const std::string long_path = dir.path().string() + std::string(5000, '/') + "present.txt";
+    EXPECT_EQ(error_of([&] { files.open_file(long_path, 1); }), screen::PATH_NOT_FOUND);
+    EXPECT_FALSE(files.is_open(1));
 }
 
 }  // namespace

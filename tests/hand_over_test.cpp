@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -131,12 +132,11 @@ const FileCase FILE_CASES[] = {
     {"open", FileOperation::OPEN,
      [](FileTable& files, const std::string& path) { files.open_file(path, 2); }},
     {"read", FileOperation::READ,
-     [](FileTable& files, const std::string&) {
+     [](FileTable& files, const std::string& path) {
+         // The logger appends a line; the next line input reads it from the file.
+         std::ofstream(path, std::ios::binary | std::ios::app) << "0931|01A021800400C00FFF1234AB|\r\n";
          std::string line;
-         try {
-             files.line_input_from_file(1, line);  // nothing left: the read finds none
-         } catch (const BasicError&) {
-         }
+         files.line_input_from_file(1, line);
      }},
     {"size test", FileOperation::SIZE_TEST,
      [](FileTable& files, const std::string&) { files.end_of_file(1); }},
@@ -145,9 +145,9 @@ const FileCase FILE_CASES[] = {
 
 TEST(HandOverTest, WhatWasDrawnIsShownWhileAFileOperationBlocks) {
     testing_support::TempDir dir;
-    const std::string path = dir.write("log.txt", "0930|01A021800400C00FFF1234AB|\r\n").string();
     for (const FileCase& c : FILE_CASES) {
         SCOPED_TRACE(c.name);
+        const std::string path = dir.write("log.txt", "0930|01A021800400C00FFF1234AB|\r\n").string();
         HeadlessBackend backend;
         Runtime runtime(backend);
         Gate gate;

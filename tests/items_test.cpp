@@ -12,6 +12,7 @@
 #include "platform/screen/errors.h"
 #include "support/error_of.h"
 #include "support/temp_dir.h"
+#include "support/unreadable_file.h"
 
 namespace {
 
@@ -191,9 +192,9 @@ TEST(ItemFailures, ClosedNumberKeepsTextsAndZeroesNumbers) {
 }
 
 TEST(ItemFailures, FailedReadKeepsTextsAndZeroesNumbers) {
+    if (!testing_support::unreadable_file_present()) GTEST_SKIP() << "no unreadable file here";
     FileTable files;
-    // Reading the start of this process's own memory image fails with an I/O error.
-    EXPECT_EQ(error_of([&] { files.open_file("/proc/self/mem", 1); }),
+    EXPECT_EQ(error_of([&] { files.open_file(testing_support::UNREADABLE_FILE, 1); }),
               screen::PATH_FILE_ACCESS_ERROR);
     std::string name = "kept";
     double scale = 5;

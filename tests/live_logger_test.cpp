@@ -70,6 +70,61 @@ TEST_F(LiveLogger, ALineStillBeingWrittenIsShownAsItStandsAndPlottedWhenWhole) {
     EXPECT_TRUE(reports().empty());
 }
 
+TEST_F(LiveLogger, ALogCutShortBetweenTheEndTestAndTheReadGivesAnEmptyLineAndGoesOn) {
+    const std::string log = "frames.log";
+    const std::string cut_line = "1000|01B021123400C00FFF1234AB|";  // never read
+    write_file(log, FRAME + "\r\n");
+    // What the panel and the fields hold once the empty line has been through the line steps.
+    struct AfterCut {
+        bool seen = false;
+        std::string frame_line, raw_row, hex_row;
+        plotter::Frame frame;
+        int32_t x_offset = -1;
+        std::vector<ErrorReport> reports;
+    } after;
+    int end_tests = 0, reads = 0;
+    runtime.before_step = [&](int step) {
+        if (step == 262) {
+            ++end_tests;
+            // The logger writes a second line, which the end test sees...
+            if (end_tests == 2) append_file(log, cut_line + "\r\n");
+            if (end_tests == 3) {
+                after = {true,       plotter.frame_line, text_at(29, 10, 50), text_at(30, 10, 50),
+                         plotter.frame, plotter.x_offset, reports()};
+                // ... and once the replay has gone on, a third one.
+                append_file(log, OTHER_FRAME + "\r\n");
+            }
+        }
+        // ... then cuts the file back to the first line before the read.
+        if (step == 265 && ++reads == 2)
+            std::filesystem::resize_file(dir.path() / log, FRAME.size() + 2);
+    };
+    next_reload();
+    runtime.before_step = nullptr;
+
+    ASSERT_TRUE(after.seen) << "the replay ended at the failed read";
+    ASSERT_EQ(after.reports.size(), 1u);
+    EXPECT_EQ(after.reports[0], (ErrorReport{62, 265, {}}));
+    EXPECT_EQ(after.reports[0].description, "Input past end of file");
+    EXPECT_EQ(after.frame_line, "");
+    EXPECT_EQ(after.raw_row, "Raw" + std::string(47, ' '));
+    EXPECT_EQ(after.hex_row, "Hex" + std::string(47, ' '));
+    // The empty line is a PackedHex line whose fields all read 0, never complete.
+    EXPECT_EQ(after.frame.frame_kind, 1);
+    EXPECT_EQ(after.frame.seq, 0);
+    EXPECT_EQ(after.frame.dev_sw, 0);
+    for (int n = 0; n < 6; ++n) EXPECT_EQ(after.frame.channel_value[n], 0) << "channel " << n;
+    EXPECT_EQ(after.frame.frame_complete, 0);
+    EXPECT_EQ(after.x_offset, 0);
+
+    // The replay went on: the line written after the cut is read, shown and plotted.
+    EXPECT_EQ(end_tests, 4);
+    EXPECT_EQ(text_at(29, 10, 34), "Raw " + OTHER_FRAME);
+    EXPECT_TRUE(plotted(FRAME_X, 152));
+    EXPECT_TRUE(plotted(OTHER_X, 248));
+    EXPECT_EQ(reports().size(), 1u);
+}
+
 enum class Change { DELETED, FOLDER, FOLDER_GONE };
 
 TEST_F(LiveLogger, ALogThatGoesAwayIsReportedOncePerReloadAndReadAgainWhenBack) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/bounded_child.h"
 #include "support/program_fixture.h"
 
 namespace {
@@ -255,6 +256,54 @@ INSTANTIATE_TEST_SUITE_P(
                   {2048, 0, 0, 0, 0, 0}, 228}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Unshifting touches columns 6 to 29 only, and only codes above 111.
+struct UnshiftCase {
+    const char* name;
+    std::string line;
+    std::string hex_text;  // the line after unshifting, as the panel shows it after "Hex "
+    int missing_columns;   // error 5 reports at step 452
+    int seq;
+    std::array<int, 6> channels;
+    int complete;
+};
+
+class UnshiftTest : public PlotterTest, public ::testing::WithParamInterface<UnshiftCase> {};
+
+TEST_P(UnshiftTest, TouchesColumns6To29AndCodesAbove111Only) {
+    const UnshiftCase& c = GetParam();
+    run_first_pass({c.line});
+    EXPECT_EQ(reports(), std::vector<ErrorReport>(c.missing_columns, ErrorReport{5, 452, {}}));
+    EXPECT_EQ(plotter.frame_line, c.hex_text);
+    EXPECT_EQ(text_at(30, 10, 4 + int(c.hex_text.size())), "Hex " + c.hex_text);
+    EXPECT_EQ(plotter.frame.seq, c.seq);
+    expect_channels(c.channels);
+    EXPECT_EQ(plotter.frame.frame_complete, c.complete);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, UnshiftTest,
+    ::testing::Values(
+        // Channels 4 and 5 of SpacedHex lie from column 30 on: letters there are read as they
+        // stand, and a hexadecimal field that begins with one reads 0.
+        UnshiftCase{"SpacedHexFromColumn30", "0930z01A 021 800 400 C00 FFF qrs tAB z",
+                    "0930z01A 021 800 400 C00 FFF qrs tAB z", 0, 26,
+                    {2048, 1024, 3072, 4095, 0, 0}, 1},
+        // A letter in the blank at column 30 and channel 3 of SpacedDecimal (31 to 34) stay.
+        UnshiftCase{"SpacedDecimalFromColumn30", "0930<0026 0033 2048 1024 3072pqrst 0291 1195>",
+                    "0930<0026 0033 2048 1024 3072pqrst 0291 1195>", 0, 26,
+                    {2048, 1024, 3072, 0, 291, 1195}, 1},
+        // Column 29 is the last one unshifted; what follows the end marker stays.
+        UnshiftCase{"ShiftedHexColumn29AndBeyond", "0930.pqAprqxpptppCppFFFqrstAy.wxyz",
+                    "0930.01A021800400C00FFF1234A9.wxyz", 0, 26,
+                    {2048, 1024, 3072, 4095, 291, 0x4A9}, 1},
+        // "o" (code 111) stays, in a line with every column and in one that lacks some.
+        UnshiftCase{"CodeOf111InALongLine", "0930.pooprqxpptppCppFFFqrsoAB.",
+                    "0930.0oo021800400C00FFF123oAB.", 0, 0,
+                    {2048, 1024, 3072, 4095, 291, 0}, 1},
+        UnshiftCase{"CodeOf111InAShortLine", "0930.pqAprqxpptppCpo",
+                    "0930.01A021800400C0o", 9, 26, {2048, 1024, 192, 0, 0, 0}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PlotterTest, PackedHexIsNeverUnshifted) {
     // Fields written with the letters p to y read only what stands ahead of the first one.
     run_first_pass({"0930|1p2p21800400C00FFF1234AB|"});
@@ -362,6 +411,65 @@ TEST_F(PlotterTest, OverflowingSelectionIsReportedForEveryLineAndSelectsDeviceZe
 
     run_to_next_reload();
     EXPECT_EQ(backend.messages.size(), 4u);  // again at every replay
+}
+
+// A selection of a million characters says what its short form says, with the same messages
+// at the same steps and the same frames plotted.
+TEST_F(PlotterTest, LongSelectionActsAsItsShortForm) {
+    const std::string million_zeros(1'000'000, '0');
+    const struct {
+        const char* name;
+        std::string short_form;
+        std::string long_form;
+        int wanted_device;
+        std::vector<ErrorReport> reports;
+    } cases[] = {
+        {"leading zeros", "1", million_zeros + "1", 1, {}},
+        {"blanks inside", "1x", "1" + std::string(1'000'000, ' ') + "x", 1, {}},
+        {"hexadecimal zeros", "&HF", "&H" + million_zeros + "F", 15, {}},
+        // Overflowing: reported at every line, and device 0 is selected.
+        {"overflowing hexadecimal", "&H10000000000000000", "&H1" + million_zeros, 0,
+         {{6, 390, {}}, {6, 390, {}}, {6, 390, {}}}},
+    };
+    const std::vector<std::string> lines = {dot_line("1150", 1, 1600, 0),
+                                            dot_line("1200", 1, 1600, 1),
+                                            dot_line("1210", 1, 1600, 15)};
+    const int xs[] = {319, 323, 327};  // 11:50, 12:00 and 12:10 (device 0, 1 and 15)
+    prepare(lines);
+    for (const auto& c : cases) {
+        for (const std::string* form : {&c.short_form, &c.long_form}) {
+            SCOPED_TRACE(std::string(c.name) + (form == &c.short_form ? ", short" : ", long"));
+            Settings settings;
+            settings.device_select = *form;
+            write_file(SETUP_NAME, settings.text());
+            backend.messages.clear();
+            run_to_next_reload();
+            EXPECT_EQ(plotter.setup.device_select, *form);
+            EXPECT_EQ(reports(), c.reports);
+            EXPECT_EQ(plotter.wanted_device, c.wanted_device);
+            const int devices[] = {0, 1, 15};
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(pixel(xs[i], 180) == 12, devices[i] == c.wanted_device) << "line " << i;
+        }
+    }
+}
+
+// Kibplot with "/dev" and "zero" as its FrameLog: an empty replay at once, no message.
+TEST_F(PlotterTest, DeviceAsFrameLogGivesAnEmptyReplay) {
+    run_first_pass({dot_line("1150", 1, 1600, 1)});
+    ASSERT_EQ(pixel(319, 180), 12);
+    Settings settings;
+    settings.data_dir = "/dev";
+    settings.data_file_name = "zero";
+    write_file(SETUP_NAME, settings.text());
+    const std::optional<std::string> result = testing_support::in_bounded_child([&] {
+        run_to_next_reload();
+        return std::to_string(backend.messages.size()) + " messages, dot " +
+               std::to_string(pixel(319, 180)) + ", line " + plotter.frame_line;
+    });
+    ASSERT_TRUE(result.has_value()) << "did not end in time or within its memory";
+    // The box is repainted and nothing is plotted; the last line read stays.
+    EXPECT_EQ(*result, "0 messages, dot 14, line " + dot_line("1150", 1, 1600, 1));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +16,20 @@
 namespace {
 
 using Words = std::vector<std::string>;
+
+// Waits, with a bound generous enough for a busy machine, until this process has no child
+// left, running or ended and not yet reaped. It only looks (WNOWAIT): reaping here would hide
+// a child that the code under test leaves behind.
+bool no_child_left() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        siginfo_t info{};
+        if (waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == -1 && errno == ECHILD)
+            return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
 
 struct OpenerCase {
     const char* line;
@@ -56,17 +71,21 @@ TEST(ShellOpener, StartsARecordingOpenerFromThePathAndLeavesNoChild) {
     }
     EXPECT_EQ(recorded, "KibHelp.htm");
     // The reaper collects the opener: no zombie child stays behind.
-    bool reaped = false;
-    for (int i = 0; i < 200 && !reaped; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        reaped = waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
-    }
-    EXPECT_TRUE(reaped);
+    EXPECT_TRUE(no_child_left());
 }
 
 TEST(ShellOpener, AMissingOpenerIsNotReported) {
     setenv("PATH", "/nonexistent", 1);
-    shell::run_shell_command("CMD /C start KibHelp.htm");  // returns quietly
+    // Whatever tried to start it (this process or a child) would write to these.
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    shell::run_shell_command("CMD /C start KibHelp.htm");
+    const bool no_child = no_child_left();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(no_child);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "");
 }
 
 }  // namespace

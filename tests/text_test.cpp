@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "platform/screen/errors.h"
 #include "support/error_of.h"
@@ -83,6 +84,36 @@ TEST(StringValue, ReadsFieldTexts) {
 TEST(StringValue, HugeDecimalExponentIsInfiniteWithoutError) {
     EXPECT_EQ(string_value("1E99999"), HUGE_VALL);
     EXPECT_EQ(string_value("-1D99999"), -HUGE_VALL);
+}
+
+// However long the text, its reading is the extended real nearest to all of its digits: the
+// digits far down still count for the magnitude, and for the rounding next to a tie.
+TEST(StringValue, LongNumbersReadAsAllTheirDigitsSay) {
+    const std::string million_zeros(1'000'000, '0');
+    // 2^64 + 1 lies halfway between two neighbouring extended reals, 2^64 and 2^64 + 2.
+    const std::string tie = "18446744073709551617";
+    const struct {
+        const char* name;
+        std::string text;
+        long double expected;
+    } cases[] = {
+        {"zeros, then 1", million_zeros + "1", 1},
+        {"1, then a million zeros, scaled back", "1" + million_zeros + "E-1000000", 1},
+        {"a million zeros after the point", "0." + million_zeros + "1E1000001", 1},
+        {"a million 9s after the point", "0." + std::string(1'000'000, '9') + "9", 1},
+        {"a million digits: too large for any real", "1" + million_zeros, HUGE_VALL},
+        {"blanks between the digits", "1" + std::string(1'000'000, ' ') + "2", 12},
+        {"a tie goes to the even neighbour", tie, 18446744073709551616.0L},
+        {"a tie with a far digit above it rounds up",
+         tie + "." + std::string(100, '0') + "1", 18446744073709551618.0L},
+        {"a tie with a digit beyond a million zeros rounds up",
+         tie + "." + million_zeros + "1", 18446744073709551618.0L},
+        {"just below a tie rounds down", "18446744073709551616." + std::string(100, '9'),
+         18446744073709551616.0L},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(string_value(c.text), c.expected) << c.name;
+    }
 }
 
 TEST(StringValue, TooLongHexadecimalOrOctalOverflows) {

@@ -77,6 +77,44 @@ TEST_F(ViewerDecodeTest, ShiftedLineReadsLikeThePackedOneOnceUnshifted) {
     EXPECT_EQ(viewer().frame_line, "0930.01A021800400C00FFF1234AB.");
 }
 
+TEST_F(ViewerDecodeTest, UnshiftingTouchesColumns6To29AndCodesAbove111Only) {
+    struct Case {
+        const char* name;
+        std::string line;
+        std::string unshifted;
+        size_t missing_columns;  // error 5 reports at step 323
+        float seq;
+        float channels[6];
+        float complete;
+    };
+    const Case cases[] = {
+        // Fields from column 30 on are read as they stand: a letter first reads 0.
+        {"SpacedHex from column 30", "0930z01A 021 800 400 C00 FFF qrs tAB z",
+         "0930z01A 021 800 400 C00 FFF qrs tAB z", 0, 26, {2048, 1024, 3072, 4095, 0, 0}, 1},
+        {"SpacedDecimal from column 30", "0930<0026 0033 2048 1024 3072pqrst 0291 1195>",
+         "0930<0026 0033 2048 1024 3072pqrst 0291 1195>", 0, 26,
+         {2048, 1024, 3072, 0, 291, 1195}, 1},
+        {"ShiftedHex column 29 and beyond", "0930.pqAprqxpptppCppFFFqrstAy.wxyz",
+         "0930.01A021800400C00FFF1234A9.wxyz", 0, 26, {2048, 1024, 3072, 4095, 291, 0x4A9}, 1},
+        // "o", code 111, stays.
+        {"code 111 in a long line", "0930.pooprqxpptppCppFFFqrsoAB.",
+         "0930.0oo021800400C00FFF123oAB.", 0, 0, {2048, 1024, 3072, 4095, 291, 0}, 1},
+        {"code 111 in a short line", "0930.pqAprqxpptppCpo", "0930.01A021800400C0o", 9, 26,
+         {2048, 1024, 192, 0, 0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.messages.clear();
+        decode(c.line);
+        EXPECT_EQ(reports(), std::vector<ErrorReport>(c.missing_columns, ErrorReport{5, 323, {}}));
+        EXPECT_EQ(viewer().frame_line, c.unshifted);
+        const viewer::RawFrame& f = viewer().frame;
+        EXPECT_EQ(f.seq, c.seq);
+        for (int n = 0; n < 6; ++n) EXPECT_EQ(f.channel_raw[n], c.channels[n]) << "channel " << n;
+        EXPECT_EQ(f.frame_complete, c.complete);
+    }
+}
+
 TEST_F(ViewerDecodeTest, DecimalFieldsKeepFractionSignAndExponent) {
     struct Case {
         int field;  // 0 seq, 1 dev_sw, 2.. channels

@@ -81,6 +81,27 @@ TEST_F(ViewerPlotTest, TraceShowsTheLowByteOfTheRoundedCount) {
     }
 }
 
+TEST_F(ViewerPlotTest, TraceOnlyForASettingOfExactlyOne) {
+    struct Case {
+        float setting;
+        bool drawn;
+    };
+    const Case cases[] = {{1, true}, {2, false}, {-1, false}, {0.5f, false}, {0, false}};
+    for (int n = 0; n < 6; ++n) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE("channel " + std::to_string(n) + " setting " + std::to_string(c.setting));
+            traces({});
+            viewer().setup.channels[n].lsb_trace = c.setting;
+            // The count 300: the dot on row 261, the trace on row 236; the others on row 152.
+            std::string_view counts[6] = {"2048", "2048", "2048", "2048", "2048", "2048"};
+            counts[n] = "0300";
+            plot_decimal("0000", counts);
+            const std::vector<int> expected = c.drawn ? std::vector<int>{236, 261} : std::vector<int>{261};
+            EXPECT_EQ(rows_in(common::CHANNEL_COLOUR[n], 160, CHART_BOTTOM), expected);
+        }
+    }
+}
+
 TEST_F(ViewerPlotTest, LaterDrawingCoversEarlier) {
     struct Case {
         const char* name;

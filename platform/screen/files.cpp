@@ -34,19 +34,32 @@ int missing_entry_error(const std::string& path) {
     return folder_exists(parent) ? FILE_NOT_FOUND : PATH_NOT_FOUND;
 }
 
+}  // namespace
+
 int open_error(int error_number, const std::string& path) {
     switch (error_number) {
     case ENOENT: return missing_entry_error(path);
-    case ENOTDIR: return PATH_NOT_FOUND;
+    // The user mends these in the path itself: a folder that is a file, a link that leads
+    // back to itself, a name too long.
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG: return PATH_NOT_FOUND;
     case EACCES:
-    case EPERM: return PERMISSION_DENIED;
+    case EPERM:
+    // Another program holds the file (a lease that a non-blocking open does not wait for).
+    case EAGAIN: return PERMISSION_DENIED;
     case EIO:
     case ENXIO:
     case ENODEV:
-    case ENOMEDIUM: return DEVICE_UNAVAILABLE;
-    default: return PATH_FILE_ACCESS_ERROR;
+    case ENOMEDIUM:
+    case EBUSY: return DEVICE_UNAVAILABLE;
+    // Too many open files, no memory, and the like: nothing the user can mend in the path, so
+    // it reads as the file not being there.
+    default: return FILE_NOT_FOUND;
     }
 }
+
+namespace {
 
 // A refused read (access, or a lock another program holds) differs from a broken one.
 int read_error(int error_number) {
@@ -60,37 +73,77 @@ int read_error(int error_number) {
 
 // ---- InputFile ------------------------------------------------------------------------------
 
+// Each kind of system call on the file has one place below, so that whatever must happen
+// around a call (the window served meanwhile, a call that is interrupted) is written once.
+
+// The file is opened without blocking, so that a FIFO without a writer, or a device that
+// waits for its line, does not stop the routine at its open. The flag stays set: cleared, it
+// would let a read of a FIFO wait for bytes a writer may never send. Reads go by the file's
+// size (a FIFO's is 0, so it is never read at all), and on an ordinary file the flag changes
+// nothing but that a region another program has locked is refused instead of waited for.
+int InputFile::open_descriptor(const std::string& path) {
+    int fd;
+    do fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool InputFile::status(struct stat& st) const {
+    hooks_(FileOperation::SIZE_TEST);
+    return ::fstat(fd_, &st) == 0;
+}
+
+ssize_t InputFile::read_at(void* bytes, std::size_t count, off_t at) const {
+    hooks_(FileOperation::READ);
+    ssize_t n;
+    do n = ::pread(fd_, bytes, count, at);
+    while (n < 0 && errno == EINTR);
+    return n;
+}
+
+void InputFile::close_descriptor() {
+    if (fd_ < 0) return;
+    hooks_(FileOperation::CLOSE);
+    ::close(fd_);
+    fd_ = -1;
+}
+
 InputFile::InputFile(const std::string& path, const FileHooks& hooks) : hooks_(hooks) {
     hooks_(FileOperation::OPEN);
-    do {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd_ < 0 && errno == EINTR);
+    fd_ = open_descriptor(path);
     if (fd_ < 0) throw BasicError{open_error(errno, path)};
 
     struct stat st;
-    if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd_);
+    if (!status(st) || S_ISDIR(st.st_mode)) {
+        close_descriptor();
         throw BasicError{PERMISSION_DENIED};
     }
     buffer_ = std::make_unique_for_overwrite<char[]>(BUFFER_SIZE);
 }
 
-InputFile::~InputFile() {
-    hooks_(FileOperation::CLOSE);
-    ::close(fd_);
-}
+InputFile::~InputFile() { close_descriptor(); }
 
 void InputFile::prime() { refill(); }
+
+off_t InputFile::size_now() const {
+    // A device, FIFO or socket has no size: 0, so it holds no data, however many bytes it
+    // would hand out. A size that cannot be taken counts as a broken read.
+    struct stat st;
+    if (!status(st)) throw BasicError{PATH_FILE_ACCESS_ERROR};
+    return st.st_size;
+}
 
 bool InputFile::refill() {
     pos_ = 0;
     len_ = 0;
     stop_known_[0] = stop_known_[1] = stop_known_[2] = false;
-    ssize_t n;
-    hooks_(FileOperation::READ);
-    do {
-        n = ::read(fd_, buffer_.get(), BUFFER_SIZE);
-    } while (n < 0 && errno == EINTR);
+    // Never past the size the file has now: the logger may have appended since the last
+    // refill, and a file without a size would otherwise be read for ever.
+    const off_t size = size_now();
+    if (size <= offset_) return false;
+    const auto want = static_cast<std::size_t>(
+        std::min<off_t>(size - offset_, static_cast<off_t>(BUFFER_SIZE)));
+    const ssize_t n = read_at(buffer_.get(), want, offset_);
     if (n < 0) throw BasicError{read_error(errno)};
     len_ = static_cast<std::size_t>(n);
     offset_ += n;
@@ -101,17 +154,17 @@ bool InputFile::at_end() {
     for (;;) {
         if (ended_) return true;
         if (pos_ == len_) {
-            // The size is asked afresh each time: the logger may have appended lines since.
-            struct stat st;
-            hooks_(FileOperation::SIZE_TEST);
-            if (::fstat(fd_, &st) == 0 && st.st_size <= offset_) return true;
+            off_t size;
+            try {
+                size = size_now();
+            } catch (const BasicError&) {
+                return false;  // the read that follows meets the failure and reports it
+            }
+            if (size <= offset_) return true;
             // Look at the next byte without taking it, so that the read that follows takes it
             // from the file as it is then: a file cut short meanwhile leaves that read nothing.
             unsigned char next;
-            ssize_t peeked;
-            hooks_(FileOperation::READ);
-            do peeked = ::pread(fd_, &next, 1, offset_);
-            while (peeked < 0 && errno == EINTR);
+            const ssize_t peeked = read_at(&next, 1, offset_);
             if (peeked == 0) return false;  // cut short since the size was taken
             if (peeked == 1 && pending_ == 0) return next == END_OF_DATA;
             // The partner of a line end split by a refill, or a file that cannot be read at

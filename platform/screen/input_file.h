@@ -2,6 +2,7 @@
 // the line reader and the settings item reader share. Internal to the screen layer.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -12,6 +13,9 @@ namespace screen {
 
 struct FileHooks;
 
+// The error that a failed open raises, by the cause the system gives (`errno`) and the path.
+int open_error(int error_number, const std::string& path);
+
 class InputFile {
 public:
     static constexpr std::size_t BUFFER_SIZE = 64 * 1024;
@@ -20,8 +24,8 @@ public:
     // Old editors and loggers close their text with this byte; nothing after it is data.
     static constexpr unsigned char END_OF_DATA = 26;
 
-    // Opens `path` (already in "/" form) for reading; raises the error of the cause. `hooks`
-    // run before each call that may block, and outlive the file.
+    // Opens `path` (already in "/" form) for reading; raises the error of the cause.
+    // `hooks` run before each call that may block, and outlive the file.
     InputFile(const std::string& path, const FileHooks& hooks);
     ~InputFile();
     InputFile(const InputFile&) = delete;
@@ -44,6 +48,15 @@ public:
     void finish_line_end(unsigned char first);
 
 private:
+    // The one place of each system call on the file.
+    static int open_descriptor(const std::string& path);
+    bool status(struct stat& st) const;
+    ssize_t read_at(void* bytes, std::size_t count, off_t at) const;
+    void close_descriptor();
+
+    // The file's size at this moment (0 for a device, FIFO or socket).
+    off_t size_now() const;
+    // Reads the next bytes, never past size_now(); false when there are none.
     bool refill();
     std::size_t next_stop(int kind, unsigned char byte);
 

@@ -2,6 +2,7 @@
 // backend, and the step mechanism that carries the error rules.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ public:
     // Returns the number of the error that was answered Yes, or 0 when the step did not fail.
     template <typename Body>
     int step(int number, Body&& body) {
+        if (before_step) before_step(number);
         try {
             body();
             return 0;
@@ -35,6 +37,12 @@ public:
             return error.code;
         }
     }
+    // A test's observer: called with a step's number just before the step runs, so that a
+    // routine test can act between two steps (a logger that cuts the FrameLog short between
+    // the end test and the read, say). The programs leave it empty; a step then pays only the
+    // test for emptiness.
+    std::function<void(int)> before_step;
+
     // The message after a failed step: returns on Yes, ends the program on No.
     void report_error(int step_number, int code);
     // A message with an OK button, then the end of the program.

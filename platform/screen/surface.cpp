@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -134,6 +136,22 @@ void Surface::flush_row(int row, int first_column, int last_column) const {
     pending.high &= ~high;
     for (; low != 0; low &= low - 1) render_cell(row, __builtin_ctzll(low));
     for (; high != 0; high &= high - 1) render_cell(row, 64 + __builtin_ctzll(high));
+}
+
+void Surface::expect_drawn(int64_t x1, int64_t x2, int64_t y) const {
+    const PendingRow& pending = pending_[y / CELL_HEIGHT];
+    if (!pending.any()) return;
+    for (int64_t column = x1 / CELL_WIDTH; column <= x2 / CELL_WIDTH; ++column) {
+        const uint64_t bits = column < 64 ? pending.low >> column : pending.high >> (column - 64);
+        if ((bits & 1) == 0) continue;
+        std::fprintf(stderr,
+                     "surface: pixel row %lld, columns %lld to %lld drawn into text cell "
+                     "(%lld, %lld), whose character is still pending\n",
+                     static_cast<long long>(y), static_cast<long long>(x1),
+                     static_cast<long long>(x2), static_cast<long long>(y / CELL_HEIGHT + 1),
+                     static_cast<long long>(column + 1));
+        std::abort();
+    }
 }
 
 void Surface::flush_pixels(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const {
@@ -351,6 +369,7 @@ void Surface::span(int64_t x1, int64_t x2, int64_t y, uint8_t attribute) {
     x1 = std::max<int64_t>(x1, 0);
     x2 = std::min<int64_t>(x2, SCREEN_WIDTH - 1);
     if (x1 > x2) return;
+    if constexpr (SURFACE_CHECKS) expect_drawn(x1, x2, y);
     std::memset(pixels_.data() + y * SCREEN_WIDTH + x1, attribute, static_cast<size_t>(x2 - x1 + 1));
 }
 
@@ -439,6 +458,8 @@ void Surface::ring(int64_t cx, int64_t cy, double radius, uint8_t a, bool flushe
             cy < SCREEN_HEIGHT - ring.reach) {
             // Wholly on the surface, as nearly every plotted dot is.
             uint8_t* centre = pixels_.data() + cy * SCREEN_WIDTH + cx;
+            if constexpr (SURFACE_CHECKS)
+                for (auto [dx, dy] : ring.offsets) expect_drawn(cx + dx, cx + dx, cy + dy);
             for (int offset : ring.linear) centre[offset] = a;
         } else {
             for (auto [dx, dy] : ring.offsets) plot(cx + dx, cy + dy, a);

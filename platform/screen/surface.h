@@ -16,6 +16,15 @@ namespace screen {
 
 enum class LineKind { LINE, BOX, FILLED_BOX };
 
+// Debug builds, and builds that define KIB_SURFACE_CHECKS (the sanitized and fuzzing builds),
+// check that no pixel is ever drawn into a cell whose printed character is still pending:
+// every drawing call must first draw the pending cells under what it covers.
+#if !defined(NDEBUG) || defined(KIB_SURFACE_CHECKS)
+inline constexpr bool SURFACE_CHECKS = true;
+#else
+inline constexpr bool SURFACE_CHECKS = false;
+#endif
+
 using Pixels = std::array<uint8_t, SCREEN_WIDTH * SCREEN_HEIGHT>;
 
 // How the routine's thread and the presenter on the window's thread share the surface.
@@ -133,9 +142,14 @@ private:
     void scroll();
     void put_char(uint8_t code);
     void plot(int64_t x, int64_t y, uint8_t attribute) {
-        if (x >= 0 && x < SCREEN_WIDTH && y >= 0 && y < SCREEN_HEIGHT)
+        if (x >= 0 && x < SCREEN_WIDTH && y >= 0 && y < SCREEN_HEIGHT) {
+            if constexpr (SURFACE_CHECKS) expect_drawn(x, x, y);
             pixels_[static_cast<size_t>(y) * SCREEN_WIDTH + static_cast<size_t>(x)] = attribute;
+        }
     }
+    // The check of SURFACE_CHECKS for pixels x1 to x2 of row y, all on the surface: ends the
+    // program when one of their cells still has a pending character.
+    void expect_drawn(int64_t x1, int64_t x2, int64_t y) const;
     void span(int64_t x1, int64_t x2, int64_t y, uint8_t attribute);
     static bool ring_centre(double x, double y, int64_t& cx, int64_t& cy);
     // `flushed`: the caller has already drawn the pending cells that the ring can touch.

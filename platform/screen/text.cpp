@@ -57,8 +57,9 @@ locale_t c_numeric_locale() {
 
 // A decimal number, with blanks and tabs skipped wherever they stand. The characters that
 // fit are gathered into a clean text for strtold, which rounds correctly; plain whole numbers
-// (the usual field texts) are summed directly, which is exact up to 19 digits.
-long double read_decimal(std::string_view text) {
+// (the usual field texts) are summed directly, which is exact up to 19 digits. Every digit is
+// copied: read_decimal calls it only where the digits it keeps cannot settle the value.
+long double read_decimal_every_digit(std::string_view text) {
     std::string clean;
     size_t i = 0;
     auto peek = [&]() -> char {
@@ -118,6 +119,114 @@ long double read_decimal(std::string_view text) {
     } else {
         // A huge exponent gives HUGE_VALL and a tiny one 0 or a subnormal: neither is an error.
         value = strtold_l(clean.c_str(), nullptr, c_numeric_locale());
+    }
+    return negative ? -value : value;
+}
+
+// Significant digits kept of a long number: twice as many as an extended real can tell
+// apart, so that the digits after them change the reading only when it lies within a hair of
+// a tie between two neighbouring values.
+constexpr std::size_t KEPT_DIGITS = 40;
+// Far beyond every exponent that can matter; keeps the exponent's arithmetic in range.
+constexpr int64_t EXPONENT_LIMIT = int64_t{1} << 50;
+
+std::string digits_times_power(const std::string& digits, int64_t power) {
+    return digits + "e" + std::to_string(power);
+}
+
+// The same reading, but whatever the text's length only the first KEPT_DIGITS significant
+// digits are kept; the others count for the magnitude and for whether any of them is not 0.
+// The value then lies between the kept digits and the kept digits plus one in their last
+// place; when both ends read the same, so does the value. The rare tie that the ends do not
+// settle is read with every digit.
+long double read_decimal(std::string_view text) {
+    size_t i = 0;
+    auto peek = [&]() -> char {
+        while (i < text.size() && is_blank(text[i])) ++i;
+        return i < text.size() ? text[i] : '\0';
+    };
+    bool negative = false;
+    char c = peek();
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        ++i;
+        c = peek();
+    }
+    std::string kept;       // the leading significant digits
+    int64_t power = 0;      // the power of ten that `kept`, read as an integer, is taken by
+    bool dropped = false;   // a digit after the kept ones is not 0
+    uint64_t whole = 0;
+    int64_t mantissa_digits = 0;
+    while (c >= '0' && c <= '9') {
+        if (mantissa_digits < 19) whole = whole * 10 + static_cast<uint64_t>(c - '0');
+        ++mantissa_digits;
+        if (kept.size() < KEPT_DIGITS) {
+            if (!kept.empty() || c != '0') kept += c;
+        } else {
+            ++power;
+            dropped = dropped || c != '0';
+        }
+        ++i;
+        c = peek();
+    }
+    bool plain_whole = true;
+    if (c == '.') {
+        plain_whole = false;
+        ++i;
+        c = peek();
+        while (c >= '0' && c <= '9') {
+            ++mantissa_digits;
+            if (kept.size() < KEPT_DIGITS) {
+                if (!kept.empty() || c != '0') kept += c;
+                --power;
+            } else {
+                dropped = dropped || c != '0';
+            }
+            ++i;
+            c = peek();
+        }
+    }
+    if (mantissa_digits == 0) return 0;
+    int64_t exponent = 0;
+    if (c == 'D' || c == 'd' || c == 'E' || c == 'e') {
+        plain_whole = false;
+        ++i;
+        c = peek();
+        bool exponent_negative = false;
+        if (c == '+' || c == '-') {
+            exponent_negative = c == '-';
+            ++i;
+            c = peek();
+        }
+        while (c >= '0' && c <= '9') {
+            exponent = std::min(exponent * 10 + (c - '0'), EXPONENT_LIMIT);
+            ++i;
+            c = peek();
+        }
+        if (exponent_negative) exponent = -exponent;
+    }
+    long double value;
+    if (plain_whole && mantissa_digits <= 19) {
+        value = static_cast<long double>(whole);
+    } else if (kept.empty()) {
+        value = 0;
+    } else {
+        // A huge exponent gives HUGE_VALL and a tiny one 0 or a subnormal: neither is an error.
+        const int64_t at = power + exponent;
+        value = strtold_l(digits_times_power(kept, at).c_str(), nullptr, c_numeric_locale());
+        if (dropped) {
+            std::string above = kept;  // one more in the last kept place
+            std::size_t d = above.size();
+            while (d > 0 && above[d - 1] == '9') above[--d] = '0';
+            if (d == 0) {
+                above.insert(above.begin(), '1');
+            } else {
+                ++above[d - 1];
+            }
+            const long double upper =
+                strtold_l(digits_times_power(above, at).c_str(), nullptr, c_numeric_locale());
+            if (upper != value) return read_decimal_every_digit(text);
+        }
     }
     return negative ? -value : value;
 }

@@ -34,7 +34,7 @@ public:
     void set_command_runner(std::function<void(const std::string&)> runner);
     void run_command(const std::string& command_line);
     void set_presentation(Presentation presentation) { presentation_ = presentation; }
-    // The routine is over; the window's thread ends the loop at its next tick.
+    // The routine is over; the window's thread ends the process at its next tick.
     void finish(int exit_code);
 
     // From the window's thread: each change once.

@@ -98,10 +98,11 @@ WindowState& state() {
 }
 
 // Ends the process at once, wherever the routine is. Files go with the process; what the
-// program printed is flushed first.
-[[noreturn]] void end_at_once() {
+// program printed is flushed first. Taking the window and the GL down piece by piece would only
+// delay the end, by a few hundred milliseconds on a busy machine.
+[[noreturn]] void end_at_once(int exit_code = 0) {
     std::fflush(nullptr);
-    _exit(0);
+    _exit(exit_code);
 }
 
 void redisplay_main() {
@@ -286,19 +287,13 @@ void motion_main(int x, int y) {
     if (s.button_held) set_highlight(s.menu_bar.item_at(x, y));
 }
 
-// Called as freeglut takes the window down: when the window manager closed it, or at the end
-// of the loop after the routine finished.
-void close_main() {
-    if (!exchange().finished()) end_at_once();
-}
+// Called when the window manager closes the window.
+void close_main() { end_at_once(exchange().finished() ? exchange().exit_code() : 0); }
 
 void tick(int) {
     WindowState& s = state();
     Exchange& x = exchange();
-    if (x.finished()) {
-        glutLeaveMainLoop();
-        return;
-    }
+    if (x.finished()) end_at_once(x.exit_code());  // the routine has closed its files
     bool changed = false;
     // Idle ticks make no freeglut call but the next timer: making a window current costs more
     // than all the rest of the tick.

@@ -1,9 +1,14 @@
 # An idle window costs next to nothing: the demo, waiting between passes as the programs do,
-# with nothing changing on its surface, takes well below 1% of a CPU over 10 seconds.
+# with nothing changing on its surface, wakes up about 20 times a second (the routine's pass
+# delay and the window's slowed ticks) and never spins. The CPU time such wake-ups cost depends
+# on how busy the machine is, so the test bounds the wake-ups, and the CPU only loosely (a
+# spinning thread takes a whole core); scripts/bench measures the idle CPU on a quiet machine.
 source "$(dirname "$0")/common.bash"
 
 SECONDS_MEASURED=10
-LIMIT_PERCENT=1
+# 10 passes and 10 idle ticks a second, and some slack; ticks at the full frame rate would add 50.
+WAKE_UPS_PER_SECOND=30
+CPU_LIMIT_PERCENT=5
 
 # cpu_nanoseconds PID: the time all the process's threads have run, from the scheduler's own
 # count, which is finer than the clock ticks that ps shows.
@@ -11,20 +16,28 @@ cpu_nanoseconds() {
     cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { printf "%d", sum }'
 }
 
+# wake_ups PID: how often all the process's threads have gone to sleep and woken again.
+wake_ups() {
+    cat /proc/"$1"/task/*/status 2>/dev/null |
+        awk '/^voluntary_ctxt_switches:/ { sum += $2 } END { printf "%d", sum }'
+}
+
 start_demo
 main=$(wait_for_window '^Window demo $') || fail "no demo window"
 sleep 1.5  # the window's creation and first frames are not idling
-xvfb_pid=$(<"$XVFB_DIR/pid")
-demo_before=$(cpu_nanoseconds "$DEMO_PID") xvfb_before=$(cpu_nanoseconds "$xvfb_pid")
+cpu_before=$(cpu_nanoseconds "$DEMO_PID") wake_before=$(wake_ups "$DEMO_PID")
+started=$(now_us)
 sleep "$SECONDS_MEASURED"
-demo_after=$(cpu_nanoseconds "$DEMO_PID") xvfb_after=$(cpu_nanoseconds "$xvfb_pid")
-percent() { awk -v ns="$1" -v s="$SECONDS_MEASURED" 'BEGIN { printf "%.2f", 100 * ns / 1e9 / s }'; }
-demo_percent=$(percent $((demo_after - demo_before)))
-xvfb_percent=$(percent $((xvfb_after - xvfb_before)))
-echo "idle over $SECONDS_MEASURED s: the demo used ${demo_percent}% of a CPU" \
-    "(ps -o time: $(ps -o time= -p "$DEMO_PID") in all), the X server ${xvfb_percent}%"
-awk -v p="$demo_percent" -v limit="$LIMIT_PERCENT" 'BEGIN { exit !(p < limit) }' ||
-    fail "an idle window took ${demo_percent}% of a CPU, the limit is ${LIMIT_PERCENT}%"
+cpu_after=$(cpu_nanoseconds "$DEMO_PID") wake_after=$(wake_ups "$DEMO_PID")
+elapsed_us=$(($(now_us) - started))
+rate=$(awk -v n=$((wake_after - wake_before)) -v us="$elapsed_us" 'BEGIN { printf "%.1f", n / us * 1e6 }')
+percent=$(awk -v ns=$((cpu_after - cpu_before)) -v us="$elapsed_us" \
+    'BEGIN { printf "%.2f", 100 * ns / 1e3 / us }')
+echo "idle over $SECONDS_MEASURED s: the demo woke $rate times a second and used ${percent}% of a CPU"
+awk -v r="$rate" -v limit="$WAKE_UPS_PER_SECOND" 'BEGIN { exit !(r <= limit) }' ||
+    fail "an idle window woke $rate times a second, the limit is $WAKE_UPS_PER_SECOND"
+awk -v p="$percent" -v limit="$CPU_LIMIT_PERCENT" 'BEGIN { exit !(p < limit) }' ||
+    fail "an idle window took ${percent}% of a CPU, the limit is ${CPU_LIMIT_PERCENT}%"
 focus_and_type "$main" x
 expect_exit 1 3 "the end"
 echo "idle: all passed"

@@ -1,7 +1,7 @@
 # Keys typed into the window reach the keyboard buffer in the routine's forms: a character as
 # itself, any other key as code 0 and its PC scan code. Esc then ends the demo through the end
 # step, which waits for one more key.
-source "$(dirname "$0")/common.bash"
+source "$(dirname "$0")/kib_common.bash"
 
 # xdotool's name for the key, and the codes the demo prints for it.
 KEYS=(
@@ -34,7 +34,10 @@ done
 
 focus_and_type "$main" Escape
 wait_for_output '^key 27$'
-sleep 0.5
+# Keys typed before the prompt are discarded, so the next key waits until it stands.
+window_geometry "$main"
+SX=$WIN_X SY=$WIN_Y
+expect_texts "after Esc" 30 1 "*" "Press any key to continue"
 expect_running "the end step did not wait for a key"
 focus_and_type "$main" b
 expect_exit 1 0 "a key after Esc"

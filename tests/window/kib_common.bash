@@ -1,6 +1,6 @@
-# Shared by the window tests of the real programs (sourced, with the build folder and the Xvfb
-# state folder as $1 and $2): a program folder of its own, the surface on the screen, and text
-# cells read back through the console font.
+# Shared by the window tests of the real programs (sourced, with the build folder as $1): a
+# program folder of its own, the surface on the screen, and text cells read back through the
+# console font.
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 
 # The start-up palette: attribute 0 is the background of every text cell.
@@ -32,10 +32,13 @@ trap kib_cleanup EXIT
 
 fail() {
     echo "FAIL: $*" >&2
-    if [[ -s $PROGRAM_OUT ]]; then
-        echo "--- the program printed:" >&2
-        cat "$PROGRAM_OUT" >&2
-    fi
+    local out
+    for out in "$PROGRAM_OUT" "$DEMO_OUT"; do
+        if [[ -s $out ]]; then
+            echo "--- $out:" >&2
+            cat "$out" >&2
+        fi
+    done
     exit 1
 }
 
@@ -68,14 +71,9 @@ start_program() {
 # program_window TITLE_REGEX HEIGHT: waits for the program's window at 640 x HEIGHT; sets WINDOW
 # and (SX, SY), the screen point of the surface's top-left pixel, at the bottom of the window.
 program_window() {
-    local tries
     WINDOW=$(wait_for_window "$1") || fail "no visible window whose title matches '$1'"
-    for ((tries = 0; tries < 100; tries++)); do
-        window_geometry "$WINDOW"
-        [[ $WIN_W == 640 && $WIN_H == "$2" ]] && break
-        sleep 0.05
-    done
-    [[ $WIN_W == 640 && $WIN_H == "$2" ]] || fail "the window is ${WIN_W}x$WIN_H, not 640x$2"
+    poll "$WAIT_SECONDS" has_size "$WINDOW" 640 "$2" ||
+        fail "the window is ${WIN_W}x$WIN_H, not 640x$2"
     SX=$WIN_X SY=$((WIN_Y + WIN_H - 480))
 }
 
@@ -84,10 +82,10 @@ at() { echo $((SX + $1)) $((SY + $2)); }
 
 # expect_at WHAT X Y RGB [X Y RGB ...]: surface pixels, told by their surface coordinates.
 expect_at() {
-    local what=$1 points=() wrong=() tries actual
+    local what=$1 points=() wrong=() actual deadline=$(($(now_us) + WAIT_SECONDS * 1000000))
     shift
     local -a given=("$@")
-    for ((tries = 0; tries < 30; tries++)); do
+    while :; do
         screenshot
         points=("${given[@]}") wrong=()
         while ((${#points[@]} >= 3)); do
@@ -97,6 +95,7 @@ expect_at() {
             points=("${points[@]:3}")
         done
         ((${#wrong[@]} == 0)) && return 0
+        (($(now_us) < deadline)) || break
         sleep 0.1
     done
     local IFS=$'\n'
@@ -169,10 +168,10 @@ read_cells() {
 }
 
 # expect_cells WHAT BG PLACE X Y RGB TEXT [PLACE X Y RGB TEXT ...]: the cells from the screen
-# point (X, Y) on show TEXT in RGB on BG; PLACE names them in a failure. Retried for up to 4 s
-# while the window catches up.
+# point (X, Y) on show TEXT in RGB on BG; PLACE names them in a failure. Retried while the
+# window catches up.
 expect_cells() {
-    local what=$1 bg=$2 deadline=$((${EPOCHREALTIME//[!0-9]/} + 4000000))
+    local what=$1 bg=$2 deadline=$(($(now_us) + WAIT_SECONDS * 1000000))
     shift 2
     while :; do
         screenshot
@@ -187,7 +186,7 @@ ${items[3]}, it reads '${fields[1]}' in${fields[2]:- no colour}")
             items=("${items[@]:5}")
         done
         ((${#wrong[@]} == 0)) && return 0
-        ((${EPOCHREALTIME//[!0-9]/} < deadline)) || break
+        (($(now_us) < deadline)) || break
         sleep 0.1
     done
     local IFS=$'\n'
@@ -218,7 +217,8 @@ expect_texts() {
     expect_cells "$what" "$CREAM" "${items[@]}"
 }
 
-# expect_program_exit SECONDS CODE WHAT: the program ends within SECONDS with exit code CODE.
+# expect_program_exit SECONDS CODE WHAT: the program ends within SECONDS of the last action sent,
+# with exit code CODE.
 expect_program_exit() {
     expect_pid_exit "$PROGRAM_PID" program "$@"
     PROGRAM_PID=
@@ -275,47 +275,26 @@ descendants() {
     done
 }
 
-# program_gone: the program has ended (a zombie not yet reaped has ended too).
-program_gone() {
-    local stat
-    { read -r stat <"/proc/$PROGRAM_PID/stat"; } 2>/dev/null || return 0
-    stat=${stat##*) }
-    [[ ${stat:0:1} == Z ]]
-}
-
-# now_us: the time in microseconds.
-now_us() { echo "${EPOCHREALTIME//[!0-9]/}"; }
-
-# before_ending: notes the program's children and the time; call it just before the request
-# that must end the program.
+# before_ending: notes the program's children; call it just before the request that must end
+# the program.
 before_ending() {
     PROGRAM_CHILDREN=$(descendants "$PROGRAM_PID")
-    ENDING_ASKED_AT=$(now_us)
 }
 
 # close_program_window ID: asks the window to close, as a window manager does, after
 # before_ending.
 close_program_window() {
     before_ending
-    "$WM_CLOSE" "$1" || fail "could not ask window $1 to close"
+    close_window "$1"
 }
 
-# expect_ended SECONDS CODE WHAT: the program has ended within SECONDS of the request that
-# before_ending timed, with exit code CODE, and left no process it started. Sets ENDED_MS.
+# expect_ended SECONDS CODE WHAT: the program has ended within SECONDS of the last action sent,
+# with exit code CODE, and left no process it started. Sets ENDED_MS.
 expect_ended() {
-    local limit_us=$(($1 * 1000000)) code left pid child
-    while ! program_gone; do
-        (($(now_us) - ENDING_ASKED_AT <= limit_us)) ||
-            fail "$3: the program (pid $PROGRAM_PID) still runs $1 s after the request"
-        sleep 0.02
-    done
-    ENDED_MS=$((($(now_us) - ENDING_ASKED_AT) / 1000))
-    wait "$PROGRAM_PID"
-    code=$?
-    [[ -e /proc/$PROGRAM_PID ]] && fail "$3: pid $PROGRAM_PID still exists after the program ended"
-    pid=$PROGRAM_PID
+    local left pid=$PROGRAM_PID child
+    expect_pid_exit "$PROGRAM_PID" "program (pid $PROGRAM_PID)" "$1" "$2" "$3"
     PROGRAM_PID=
-    [[ $code == "$2" ]] || fail "$3: the program ended with code $code, expected $2"
+    [[ -e /proc/$pid ]] && fail "$3: pid $pid still exists after the program ended"
     left=$( (marked_processes; for child in $PROGRAM_CHILDREN; do
         [[ -e /proc/$child ]] && echo "$child"; done) | sort -un)
     [[ -z $left ]] ||

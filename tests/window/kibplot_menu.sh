@@ -46,23 +46,29 @@ expect_texts_at "the menu strip" $STRIP \
 expect_pixels "the menu strip" $(w 2 10) $STRIP  $(w 300 10) $STRIP  $(w 638 19) $STRIP
 expect_surface "at start"
 
-# press_item X: the mouse button pressed on the strip at X, held for five polls, released; then
-# the pointer leaves for the surface, since --sync would wait for ever on a move to where it is.
+opened_count() { wc -l <"$OPENED"; }
+opened_more_than() { (($(opened_count) > $1)); }
+
+# press_item X: the mouse button pressed on the strip at X and held until the command has
+# started the opener, then held five polls more (it must start once only), released; then the
+# pointer leaves for the surface, since --sync would wait for ever on a move to where it is.
 press_item() {
+    local before
+    before=$(opened_count)
     xdotool mousemove --sync $(w "$1" 10) mousedown 1
+    poll "$WAIT_SECONDS" opened_more_than "$before"
     sleep 0.5
     xdotool mouseup 1 mousemove --sync $(at 320 400)
 }
 
 # expect_opened LINE...: the opener has been started for exactly these, in this order, and
 # starts nothing more.
+opened_is() { [[ $(<"$OPENED") == "$1" ]]; }
+
 expect_opened() {
-    local expected tries
+    local expected
     expected=$(printf '%s\n' "$@")
-    for ((tries = 0; tries < 40; tries++)); do
-        [[ $(<"$OPENED") == "$expected" ]] && break
-        sleep 0.05
-    done
+    poll "$WAIT_SECONDS" opened_is "$expected"
     sleep 0.3
     [[ $(<"$OPENED") == "$expected" ]] ||
         fail "the opener was started for:"$'\n'"$(<"$OPENED")"$'\n'"expected:"$'\n'"$expected"

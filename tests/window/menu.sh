@@ -15,14 +15,12 @@ w() { echo $((WIN_X + $1)) $((WIN_Y + $2)); }
 
 menu_lines() { grep '^menu [0-9]' "$DEMO_OUT" | paste -sd, -; }
 
+menu_lines_are() { [[ $(menu_lines) == "$1" ]]; }
+
 # expect_menu_lines LINES WHAT: the routine's polls saw these highlight changes so far.
 expect_menu_lines() {
-    local tries
-    for ((tries = 0; tries < 40; tries++)); do
-        [[ $(menu_lines) == "$1" ]] && return 0
-        sleep 0.05
-    done
-    fail "$2: the routine saw '$(menu_lines)', expected '$1'"
+    poll "$WAIT_SECONDS" menu_lines_are "$1" ||
+        fail "$2: the routine saw '$(menu_lines)', expected '$1'"
 }
 
 start_demo

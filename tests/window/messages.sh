@@ -17,18 +17,16 @@ click_button() {
     local row_width=$((80 * $3 + 16 * ($3 - 1)))
     local x=$((WIN_X + (WIN_W - row_width) / 2 + 96 * $2 + 40)) y=$((WIN_Y + WIN_H - 16 - 12))
     xdotool mousemove --sync "$x" "$y" click 1
+    sent
 }
 
 # expect_went_on COUNT WHAT: the demo has gone on after COUNT errors and no dialog is left.
+went_on() { (($(grep -c '^went on$' "$DEMO_OUT") == $1)); }
+no_dialog() { [[ -z $(xdotool search --onlyvisible --name "$ERROR_CAPTION") ]]; }
+
 expect_went_on() {
-    local tries
-    for ((tries = 0; tries < 60; tries++)); do
-        (($(grep -c '^went on$' "$DEMO_OUT") == $1)) && break
-        sleep 0.05
-    done
-    (($(grep -c '^went on$' "$DEMO_OUT") == $1)) || fail "$2: the demo did not go on"
-    sleep 0.1
-    [[ -z $(xdotool search --onlyvisible --name "$ERROR_CAPTION") ]] || fail "$2: the dialog stays"
+    poll "$WAIT_SECONDS" went_on "$1" || fail "$2: the demo did not go on"
+    poll "$WAIT_SECONDS" no_dialog || fail "$2: the dialog stays"
     expect_running "$2"
 }
 
@@ -72,7 +70,7 @@ expect_exit 1 0 "a click on No"
 start_demo
 main=$(wait_for_window '^Window demo $') || fail "no demo window"
 dialog=$(raise_error "$main") || exit 1
-"$WM_CLOSE" "$dialog" || fail "could not ask the dialog to close"
+close_window "$dialog"
 expect_exit 1 0 "closing the error dialog"
 
 # The critical message: one OK button; n means nothing there, Enter or closing is OK.
@@ -86,7 +84,7 @@ for answer in Return close click; do
     expect_running "n or y in the critical message"
     case $answer in
     Return) focus_and_type "$dialog" Return ;;
-    close) "$WM_CLOSE" "$dialog" ;;
+    close) close_window "$dialog" ;;
     click) click_button "$dialog" 0 1 ;;
     esac
     expect_exit 1 0 "the critical message answered by $answer"

@@ -13,6 +13,11 @@ BRIGHT_RED=255,0,0  # attribute 1 after the demo sets it to 00003F
 # at X Y: the screen point of surface pixel (X, Y), the surface's top-left at (SX, SY).
 at() { echo $((SX + $1)) $((SY + $2)); }
 
+not_640_wide() {
+    window_geometry "$1"
+    [[ $WIN_W != 640 ]]
+}
+
 for mode in automatic --draw-pixels; do
     if [[ $mode == automatic ]]; then options=(); else options=("$mode"); fi
     start_demo "${options[@]}" -iconic a b
@@ -39,11 +44,7 @@ for mode in automatic --draw-pixels; do
 
     # Full screen: the largest whole scale that fits, centred on black; Alt+Enter is no key.
     focus_and_type "$id" alt+Return
-    for ((tries = 0; tries < 40; tries++)); do
-        window_geometry "$id"
-        [[ $WIN_W != 640 ]] && break
-        sleep 0.05
-    done
+    poll "$WAIT_SECONDS" not_640_wide "$id"
     [[ $WIN_W -ge 640 && $WIN_H -ge 480 && $WIN_W != 640 ]] ||
         fail "$mode: full screen left the window ${WIN_W}x$WIN_H"
     scale=$((WIN_W / 640 < WIN_H / 480 ? WIN_W / 640 : WIN_H / 480))

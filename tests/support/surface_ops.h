@@ -1,0 +1,143 @@
+// A sequence of drawing calls read from bytes, run on two surfaces: one that keeps printed
+// characters pending until their pixels are needed and one that draws each at once. With no
+// read in between, both must end with the same pixels. The randomized test and the fuzz
+// target share it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/screen/surface.h"
+
+namespace testing_support {
+
+// The bytes of a sequence, then zeros once they run out.
+class ByteSource {
+public:
+    ByteSource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    bool empty() const { return pos_ >= size_; }
+    int next() { return pos_ < size_ ? data_[pos_++] : 0; }
+    // A coordinate from -40 to 40 + `extent` in halves, so that the ties of rounding come up.
+    double coordinate(int extent) {
+        const int high = next();
+        const int raw = (high << 8 | next()) % (2 * (extent + 80) + 1);
+        return raw / 2.0 - 40;
+    }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_ = 0;
+};
+
+// Runs one call read from `bytes` on each surface; false once the bytes have run out.
+inline bool run_surface_call(ByteSource& bytes, screen::Surface& deferred,
+                             screen::Surface& immediate) {
+    if (bytes.empty()) return false;
+    auto both = [&](auto&& call) {
+        call(deferred);
+        call(immediate);
+    };
+    const int op = bytes.next() % 16;
+    switch (op) {
+    case 0:
+    case 1:
+    case 2: {  // a print somewhere, with or without the fit test, in some colour
+        const int row = bytes.next() % screen::TEXT_ROWS + 1;
+        const int column = bytes.next() % screen::TEXT_COLUMNS + 1;
+        const int colour = bytes.next() % screen::ATTRIBUTE_COUNT;
+        const bool wrap = bytes.next() % 2 != 0;
+        std::string text(static_cast<size_t>(bytes.next() % 90), ' ');
+        for (char& c : text) {
+            int code = bytes.next();
+            // The bell only pauses, and a clear hides everything; keep both rare.
+            if ((code == 7 || code == 12) && bytes.next() % 8 != 0) code = 'x';
+            c = static_cast<char>(code);
+        }
+        both([&](screen::Surface& s) {
+            s.set_color(colour);
+            s.print_text(row, column, wrap, text);
+        });
+        break;
+    }
+    case 3: {  // a print where the cursor stands
+        std::string text(static_cast<size_t>(bytes.next() % 12), 'A');
+        for (char& c : text) c = static_cast<char>(32 + bytes.next() % 224);
+        both([&](screen::Surface& s) { s.print_string(text); });
+        break;
+    }
+    case 4: {  // a scroll: a print that runs off the end of row 29 or 28
+        const int row = 28 + bytes.next() % 2;
+        const int count = 1 + bytes.next() % 100;
+        const char code = static_cast<char>(33 + bytes.next() % 90);
+        both([&](screen::Surface& s) {
+            s.locate_cursor(row, 75);
+            s.print_string(std::string(static_cast<size_t>(count), code));
+        });
+        break;
+    }
+    case 5:
+    case 6:
+    case 7: {  // a line, a box or a filled box
+        const double x1 = bytes.coordinate(screen::SCREEN_WIDTH);
+        const double y1 = bytes.coordinate(screen::SCREEN_HEIGHT);
+        // Mostly short, so that it covers only some of the pending cells.
+        const bool short_one = bytes.next() % 4 != 0;
+        const double x2 = short_one ? x1 + bytes.next() % 41 - 20 : bytes.coordinate(screen::SCREEN_WIDTH);
+        const double y2 = short_one ? y1 + bytes.next() % 41 - 20 : bytes.coordinate(screen::SCREEN_HEIGHT);
+        const int colour = bytes.next() % screen::ATTRIBUTE_COUNT;
+        const auto kind = static_cast<screen::LineKind>(op - 5);
+        both([&](screen::Surface& s) { s.draw_line(x1, y1, x2, y2, colour, kind); });
+        break;
+    }
+    case 8:
+    case 9: {  // a pixel
+        const double x = bytes.coordinate(screen::SCREEN_WIDTH);
+        const double y = bytes.coordinate(screen::SCREEN_HEIGHT);
+        const int colour = bytes.next() % screen::ATTRIBUTE_COUNT;
+        both([&](screen::Surface& s) { s.set_pixel(x, y, colour); });
+        break;
+    }
+    case 10:
+    case 11: {  // a ring, small or beyond the cached sizes
+        const double x = bytes.coordinate(screen::SCREEN_WIDTH);
+        const double y = bytes.coordinate(screen::SCREEN_HEIGHT);
+        const int size = bytes.next();
+        const double radius = size < 200 ? (size - 40) / 4.0 : (size - 150) * 2.0;
+        const int colour = bytes.next() % screen::ATTRIBUTE_COUNT;
+        both([&](screen::Surface& s) { s.draw_circle(x, y, radius, colour); });
+        break;
+    }
+    case 12:
+    case 13: {  // a plotted dot with its rings
+        const double x = bytes.coordinate(screen::SCREEN_WIDTH);
+        const double y = bytes.coordinate(screen::SCREEN_HEIGHT);
+        const double radius = (bytes.next() % 41 - 12) / 4.0;
+        const int colour = bytes.next() % screen::ATTRIBUTE_COUNT;
+        both([&](screen::Surface& s) { s.draw_dot(x, y, radius, colour); });
+        break;
+    }
+    case 14: {  // the fit test alone, which may start a new row
+        std::string text(static_cast<size_t>(bytes.next() % 82), 'w');
+        both([&](screen::Surface& s) { s.wrap_before_print(text); });
+        break;
+    }
+    default:  // now and then the whole screen is cleared
+        if (bytes.next() % 16 == 0) both([&](screen::Surface& s) { s.clear_screen(); });
+        break;
+    }
+    return true;
+}
+
+// The number of pixels in which the two surfaces differ.
+inline size_t differing_pixels(const screen::Surface& a, const screen::Surface& b) {
+    const screen::Pixels& pa = a.pixels();
+    const screen::Pixels& pb = b.pixels();
+    if (pa == pb) return 0;
+    size_t differing = 0;
+    for (size_t i = 0; i < pa.size(); ++i) differing += pa[i] != pb[i];
+    return differing;
+}
+
+}  // namespace testing_support
