@@ -335,5 +335,64 @@ TEST(HandOverTest, PicturesHoldWholeDrawingCalls) {
     EXPECT_GT(with_text, 0);
 }
 
+// ---- Pause: the routine suspended where it next checks --------------------------------
+
+struct CheckCase {
+    const char* name;
+    std::function<void(Runtime&, const std::string&)> step;  // one turn of the routine's loop
+};
+
+const CheckCase CHECK_CASES[] = {
+    {"drawing calls", [](Runtime& rt, const std::string&) { rt.surface.print_text(1, 1, false, "x"); }},
+    {"steps", [](Runtime& rt, const std::string&) { rt.step(150, [] {}); }},
+    {"waits", [](Runtime& rt, const std::string&) { rt.delay_seconds(0.1); }},
+    {"file operations",
+     [](Runtime& rt, const std::string& path) {
+         rt.files.open_file(path, 1);
+         rt.files.close_file(1);
+     }},
+};
+
+TEST(SuspensionTest, TheRoutineStopsAtItsNextCheckWithTheSurfaceHandedOver) {
+    testing_support::TempDir dir;
+    const std::string path = dir.write("log.txt", "0930|01A021800400C00FFF1234AB|\r\n").string();
+    for (const CheckCase& c : CHECK_CASES) {
+        SCOPED_TRACE(c.name);
+        HeadlessBackend backend;
+        Runtime runtime(backend);
+        std::atomic<long> turns{0};
+        std::atomic<bool> done{false};
+        std::thread routine([&] {
+            draw_static_screen(runtime.surface);
+            while (!done) {
+                c.step(runtime, path);
+                ++turns;
+            }
+            runtime.surface.hand_over();
+        });
+        auto turns_pass = [&](long count) {
+            const auto give_up = std::chrono::steady_clock::now() + REACH_LIMIT;
+            while (turns < count && std::chrono::steady_clock::now() < give_up)
+                std::this_thread::sleep_for(1ms);
+            return turns >= count;
+        };
+        ASSERT_TRUE(turns_pass(10));
+        runtime.suspend();
+        // Within a turn the routine meets a check and stays there.
+        std::this_thread::sleep_for(200ms);
+        const long stopped_at = turns;
+        std::this_thread::sleep_for(200ms);
+        EXPECT_EQ(turns, stopped_at) << "the routine went on while suspended";
+        EXPECT_TRUE(runtime.suspended());
+        // It waits with the surface handed over: the window goes on being presented.
+        Shown shown;
+        EXPECT_TRUE(shown.take(runtime.surface));
+        runtime.resume();
+        EXPECT_TRUE(turns_pass(stopped_at + 10)) << "the routine did not go on after the key";
+        done = true;
+        routine.join();
+    }
+}
+
 }  // namespace
 }  // namespace screen

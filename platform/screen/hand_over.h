@@ -17,15 +17,18 @@ public:
 
     // ---- The routine's side --------------------------------------------------------------
 
+    // What the window may call for at a drawing call, as bits of one word.
+    static constexpr unsigned PICTURE = 1;  // the presenter asks for a picture
+    static constexpr unsigned PAUSE = 2;    // the routine is to stop until it is resumed
+
     // At the start of every drawing call: takes the surface back if it was handed over (this
-    // may wait for a copy the presenter is taking, never for more), and tells whether the
-    // presenter has asked for a picture since the last one was offered. While the routine
-    // keeps the surface this is a test of a plain flag and one relaxed load: no atomic
-    // read-modify-write on the drawing path.
-    bool begin_drawing() {
+    // may wait for a copy the presenter is taking, never for more), and returns what the
+    // window has called for since. While the routine keeps the surface this is a test of a
+    // plain flag and one relaxed load: no atomic read-modify-write on the drawing path.
+    unsigned begin_drawing() {
         if (!held_) [[unlikely]]
             take_back();
-        return asked_.load(std::memory_order_relaxed);
+        return calls_.load(std::memory_order_relaxed);
     }
     // Before anything that may block or take long (a file operation, a wait, a message): the
     // presenter may copy the surface itself until the routine's next drawing call.
@@ -42,7 +45,11 @@ public:
     void offer(Copy&& copy) {
         std::lock_guard lock(offered_);
         copy();
-        asked_.store(false, std::memory_order_relaxed);
+        calls_.fetch_and(~PICTURE, std::memory_order_relaxed);
+    }
+    // Takes the call for a pause; true when there was one.
+    bool take_pause_call() {
+        return (calls_.fetch_and(~PAUSE, std::memory_order_relaxed) & PAUSE) != 0;
     }
 
     // ---- The presenter's side: nothing here blocks or spins ------------------------------
@@ -61,7 +68,9 @@ public:
         live_.notify_one();  // the routine may be waiting to take the surface back
     }
     // Asks the busy routine for a picture at its next drawing call.
-    void ask() { asked_.store(true, std::memory_order_relaxed); }
+    void ask() { calls_.fetch_or(PICTURE, std::memory_order_relaxed); }
+    // From the window's thread: the routine is to stop at its next drawing call.
+    void call_for_pause() { calls_.fetch_or(PAUSE, std::memory_order_relaxed); }
     // True when the offered slot is not being written: the caller reads it, then calls
     // end_offered_copy.
     bool try_offered_copy() { return offered_.try_lock(); }
@@ -85,7 +94,7 @@ private:
     std::mutex offered_;  // the picture the routine last offered
     bool held_ = false;   // the routine's thread alone reads and writes it
     std::atomic<std::thread::id> holder_{};
-    std::atomic<bool> asked_{false};
+    std::atomic<unsigned> calls_{0};
 };
 
 }  // namespace screen

@@ -7,7 +7,11 @@ namespace screen {
 
 Runtime::Runtime(Backend& backend_in, std::vector<std::string> arguments)
     : backend(backend_in), surface(backend_in), arguments_(std::move(arguments)) {
-    files.hooks.before = [this](FileOperation) { surface.hand_over(); };
+    files.hooks.before = [this](FileOperation) {
+        surface.hand_over();
+        pause_point();
+    };
+    surface.set_pause_point([this] { suspension.wait_until_resumed(); });
 }
 
 void Runtime::report_error(int step_number, int code) {

@@ -533,6 +533,16 @@ Rgb Surface::rgb(int attribute) const {
     return palette_.rgb(attribute);
 }
 
+void Surface::answer_calls(unsigned calls) const {
+    if (calls & SurfaceHandOver::PICTURE) offer_picture();
+    if ((calls & SurfaceHandOver::PAUSE) && hand_over_.take_pause_call() && pause_point_) {
+        // Suspended where it stands, with the surface free for the window meanwhile.
+        hand_over_.hand_over();
+        pause_point_();
+        hand_over_.begin_drawing();
+    }
+}
+
 void Surface::offer_picture() const {
     const uint64_t now = generation_.load(std::memory_order_relaxed);
     hand_over_.offer([&] {

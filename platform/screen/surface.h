@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -55,6 +56,10 @@ public:
     // The routine's side: lets the presenter copy the surface itself until the next drawing
     // call. Called before anything that may block.
     void hand_over() const { hand_over_.hand_over(); }
+    // From the window's thread: at its next drawing call the routine hands the surface over
+    // and runs `pause_point` (set before the routine starts), where it waits while suspended.
+    void call_for_pause() const { hand_over_.call_for_pause(); }
+    void set_pause_point(std::function<void()> pause_point) { pause_point_ = std::move(pause_point); }
 
     // The 640 x 480 16-colour mode: the start palette, foreground 15, then cleared.
     void set_screen_mode();
@@ -125,9 +130,10 @@ private:
     // At the start of every drawing call, and of every read of the surface on the routine's
     // side.
     void begin_drawing() const {
-        if (hand_over_.begin_drawing()) [[unlikely]]
-            offer_picture();
+        if (const unsigned calls = hand_over_.begin_drawing()) [[unlikely]]
+            answer_calls(calls);
     }
+    void answer_calls(unsigned calls) const;
     void offer_picture() const;
     void clear_locked();
     void render_cell(int row, int column) const;
@@ -164,6 +170,7 @@ private:
     mutable SurfaceHandOver hand_over_;
     std::atomic<uint64_t> generation_{1};
     mutable Picture offered_;  // under the hand-over's offered lock
+    std::function<void()> pause_point_;
     // Mutable: drawing the pending cells changes no visible state.
     mutable Pixels pixels_{};
     uint8_t codes_[TEXT_ROWS][TEXT_COLUMNS] = {};
