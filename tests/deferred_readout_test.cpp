@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -175,10 +176,12 @@ private:
         if (how == 1) {
             sight.pixels = hash_of(surface_->pixels());
         } else if (how == 2) {
-            // A presenter's copy.
+            // A presenter's copy: the routine waits or shows a message here, so it has handed
+            // the surface over and the copy is of the surface itself.
             uint64_t generation = 0;
-            surface_->snapshot(copy_, palette_, generation);
-            sight.pixels = hash_of(copy_);
+            surface_->hand_over();
+            if (!surface_->take_picture(copy_, palette_, generation)) ADD_FAILURE() << "no picture";
+            sight.pixels = hash_of(*copy_);
         } else {
             // One pixel of the panel's rows: it forms only the read-outs in that cell.
             sight.pixels = static_cast<uint64_t>(
@@ -189,7 +192,7 @@ private:
     }
     std::mt19937 choice_;
     screen::Surface* surface_ = nullptr;
-    screen::Pixels copy_{};
+    std::unique_ptr<screen::Pixels> copy_ = std::make_unique<screen::Pixels>();
     std::array<screen::Rgb, screen::ATTRIBUTE_COUNT> palette_{};
 };
 

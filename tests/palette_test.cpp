@@ -118,8 +118,8 @@ TEST_F(PaletteTest, ChangeKeepsThePixelsAndReachesThePresenter) {
     auto shown = std::make_unique<Pixels>();
     std::array<Rgb, ATTRIBUTE_COUNT> palette{};
     uint64_t generation = 0;
-    ASSERT_TRUE(surface->snapshot(*shown, palette, generation));
-    ASSERT_FALSE(surface->snapshot(*shown, palette, generation));
+    ASSERT_TRUE(surface->take_picture(shown, palette, generation));
+    ASSERT_FALSE(surface->take_picture(shown, palette, generation));
 
     surface->set_palette_entry(0, 0x333E3F);
     surface->set_palette_entry(14, 0x3F3F3F);
@@ -130,7 +130,7 @@ TEST_F(PaletteTest, ChangeKeepsThePixelsAndReachesThePresenter) {
     EXPECT_EQ(testing_support::read_text(*surface, 20, 4, 8), "00    02");
     EXPECT_EQ(testing_support::text_colour(*surface, 20, 4, 8), 15);
     // The presenter learns of the change, and its copy shows the old pixels in new colours.
-    ASSERT_TRUE(surface->snapshot(*shown, palette, generation));
+    ASSERT_TRUE(surface->take_picture(shown, palette, generation));
     EXPECT_TRUE(*shown == *before);
     EXPECT_EQ(palette[0], (Rgb{255, 251, 207}));
     EXPECT_EQ(palette[14], (Rgb{255, 255, 255}));

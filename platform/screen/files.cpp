@@ -85,9 +85,13 @@ int InputFile::open_descriptor(const std::string& path) {
     return fd;
 }
 
-bool InputFile::status(struct stat& st) const { return ::fstat(fd_, &st) == 0; }
+bool InputFile::status(struct stat& st) const {
+    hooks_(FileOperation::SIZE_TEST);
+    return ::fstat(fd_, &st) == 0;
+}
 
 ssize_t InputFile::read_at(void* bytes, std::size_t count, off_t at) const {
+    hooks_(FileOperation::READ);
     ssize_t n;
     do n = ::pread(fd_, bytes, count, at);
     while (n < 0 && errno == EINTR);
@@ -95,11 +99,14 @@ ssize_t InputFile::read_at(void* bytes, std::size_t count, off_t at) const {
 }
 
 void InputFile::close_descriptor() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ < 0) return;
+    hooks_(FileOperation::CLOSE);
+    ::close(fd_);
     fd_ = -1;
 }
 
-InputFile::InputFile(const std::string& path) {
+InputFile::InputFile(const std::string& path, const FileHooks& hooks) : hooks_(hooks) {
+    hooks_(FileOperation::OPEN);
     fd_ = open_descriptor(path);
     if (fd_ < 0) throw BasicError{open_error(errno, path)};
 
@@ -265,7 +272,7 @@ void FileTable::open_file(const std::string& path, int number) {
     for (char& c : native) {
         if (c == '\\') c = '/';
     }
-    files_[number] = std::make_unique<InputFile>(native);
+    files_[number] = std::make_unique<InputFile>(native, hooks);
     // A start that cannot be read is reported here; the file stays open, as the caller
     // closes it at the end of its pass anyway.
     files_[number]->prime();

@@ -3,10 +3,28 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace screen {
+
+// The calls on the file system that may block: a slow or stalled file system can hold up any
+// of them for as long as it likes, and a FIFO's open waits for its writer.
+enum class FileOperation { OPEN, READ, SIZE_TEST, CLOSE };
+using FileOperationHook = std::function<void(FileOperation)>;
+
+// What runs just before each such call: first `before` (the runtime hands the surface over to
+// the window there), then `stall`, a test hook that blocks to stand for a file system that
+// does not answer.
+struct FileHooks {
+    FileOperationHook before;
+    FileOperationHook stall;
+    void operator()(FileOperation operation) const {
+        if (before) before(operation);
+        if (stall) stall(operation);
+    }
+};
 
 // One open input file: a descriptor and a read buffer. Only FileTable makes them.
 class InputFile;
@@ -29,6 +47,9 @@ public:
     void close_file(int number);
     void close_all();
     bool is_open(int number) const;
+
+    // Set before any file is opened; the open files keep a reference to them.
+    FileHooks hooks;
 
     // True when the read position has reached the file's size at the time of the test, or the
     // next byte is, or a byte already met was, the end-of-data byte 26.

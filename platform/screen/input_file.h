@@ -11,6 +11,8 @@
 
 namespace screen {
 
+struct FileHooks;
+
 // The error that a failed open raises, by the cause the system gives (`errno`) and the path.
 int open_error(int error_number, const std::string& path);
 
@@ -23,7 +25,8 @@ public:
     static constexpr unsigned char END_OF_DATA = 26;
 
     // Opens `path` (already in "/" form) for reading; raises the error of the cause.
-    explicit InputFile(const std::string& path);
+    // `hooks` run before each call that may block, and outlive the file.
+    InputFile(const std::string& path, const FileHooks& hooks);
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
@@ -60,6 +63,7 @@ private:
     bool take_pending_partner(unsigned char byte);
     std::size_t next_stop(int kind, unsigned char byte);
 
+    const FileHooks& hooks_;
     int fd_ = -1;
     std::unique_ptr<char[]> buffer_;
     std::size_t pos_ = 0;

@@ -6,10 +6,16 @@
 namespace screen {
 
 Runtime::Runtime(Backend& backend_in, std::vector<std::string> arguments)
-    : backend(backend_in), surface(backend_in), arguments_(std::move(arguments)) {}
+    : backend(backend_in), surface(backend_in), arguments_(std::move(arguments)) {
+    files.hooks.before = [this](FileOperation) {
+        surface.hand_over();
+        pause_point();
+    };
+    surface.set_pause_point([this] { suspension.wait_until_resumed(); });
+}
 
 void Runtime::report_error(int step_number, int code) {
-    surface.release();
+    surface.hand_over();
     std::string caption = "Unhandled Error #" + std::to_string(code);
     std::string text =
         "Line:" + std::to_string(step_number) + "\n" + error_description(code) + "\nContinue?";
@@ -17,7 +23,7 @@ void Runtime::report_error(int step_number, int code) {
 }
 
 void Runtime::critical_error(const std::string& caption, const std::string& text) {
-    surface.release();
+    surface.hand_over();
     backend.show_message(MessageKind::OK, caption, text);
     end_now(0);
 }
@@ -34,13 +40,13 @@ void Runtime::end_program() {
     surface.locate_cursor(TEXT_ROWS, 1);
     surface.print_string("Press any key to continue");
     keyboard.discard_all();
-    surface.release();
+    surface.hand_over();
     backend.wait_for_key();
     end_now(0);
 }
 
 void Runtime::end_now(int exit_code) {
-    surface.release();
+    surface.hand_over();
     files.close_all();
     backend.end_process(exit_code);
     std::abort();  // a backend's end_process never returns

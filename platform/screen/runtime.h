@@ -12,6 +12,7 @@
 #include "platform/screen/files.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/surface.h"
+#include "platform/screen/suspension.h"
 
 namespace screen {
 
@@ -23,6 +24,24 @@ public:
     Surface surface;
     FileTable files;
     Keyboard keyboard;
+    Suspension suspension;
+
+    // From the window's thread: Pause stops the routine where it next checks (a step, a
+    // drawing call, a wait, a file operation, a line of a replay), and the next key lets it go
+    // on from there.
+    void suspend() {
+        suspension.suspend();
+        surface.call_for_pause();
+    }
+    void resume() { suspension.resume(); }
+    bool suspended() const { return suspension.suspended(); }
+    // A check: waits here while the routine is suspended, with the surface handed over.
+    void pause_point() {
+        if (suspension.requested()) [[unlikely]] {
+            surface.hand_over();
+            suspension.wait_until_resumed();
+        }
+    }
 
     // Runs one numbered step. An operation that fails inside it skips the rest of the step;
     // then the error message names the step, and Yes goes on while No ends the program.
@@ -30,6 +49,7 @@ public:
     template <typename Body>
     int step(int number, Body&& body) {
         if (before_step) before_step(number);
+        pause_point();
         try {
             body();
             return 0;
@@ -66,14 +86,15 @@ public:
 
     void set_window_title(const std::string& title) { backend.set_title(title); }
     void delay_seconds(double seconds) {
-        surface.release();
+        pause_point();
+        surface.hand_over();
         backend.wait(seconds);
     }
     std::string read_key_from_buffer() { return keyboard.take(); }
     // The program's arguments joined with single blanks.
     std::string command_line_string() const;
     void run_shell_command(const std::string& command_line) {
-        surface.release();
+        surface.hand_over();
         backend.run_command(command_line);
     }
 

@@ -235,48 +235,48 @@ void Surface::flush_all() const {
 }
 
 const Pixels& Surface::pixels() const {
-    std::lock_guard lock(mutex_);
+    begin_drawing();
     flush_all();
     return pixels_;
 }
 
 void Surface::set_deferred_text(bool deferred) {
-    std::lock_guard lock(mutex_);
+    begin_drawing();
     flush_all();
     deferred_ = deferred;
 }
 
 void Surface::set_screen_mode() {
-    std::lock_guard lock(mutex_);
+    begin_drawing();
     palette_.reset();
     foreground_ = 15;
     clear_locked();
 }
 
 void Surface::clear_screen() {
-    std::lock_guard lock(mutex_);
+    begin_drawing();
     clear_locked();
 }
 
 void Surface::set_palette_entry(int attribute, int64_t value) {
-    std::lock_guard lock(mutex_);
+    begin_drawing();
     palette_.set_entry(attribute, value);
     touch();
 }
 
 void Surface::set_color(int attribute) {
-    std::lock_guard lock(mutex_);
+    begin_drawing();
     foreground_ = static_cast<uint8_t>(attribute & (ATTRIBUTE_COUNT - 1));
 }
 
 void Surface::locate_cursor(int row, int column) {
-    std::lock_guard lock(mutex_);
+    begin_drawing();
     row_ = std::clamp(row, 1, TEXT_ROWS);
     column_ = std::clamp(column, 1, TEXT_COLUMNS);
 }
 
 void Surface::wrap_before_print(std::string_view text) {
-    std::lock_guard lock(mutex_);
+    begin_drawing();
     if (column_ != 1 && column_ + static_cast<int64_t>(text.size()) - 1 > TEXT_COLUMNS) new_row();
 }
 
@@ -348,17 +348,17 @@ const ControlTable CONTROLS;
 }  // namespace
 
 void Surface::print_string(std::string_view text) {
-    std::lock_guard lock(mutex_);
+    begin_drawing();
     print_locked(text);
 }
 
 void Surface::print_text(int row, int column, bool wrap, std::string_view text) {
-    std::lock_guard lock(mutex_);
+    begin_drawing();
     print_text_locked(row, column, wrap, text);
 }
 
 void Surface::print_items(std::initializer_list<PrintItem> items) {
-    std::lock_guard lock(mutex_);
+    begin_drawing();
     for (const PrintItem& item : items) {
         if (item.colour != PrintItem::NO_COLOUR)
             foreground_ = static_cast<uint8_t>(item.colour & (ATTRIBUTE_COUNT - 1));
@@ -432,7 +432,7 @@ void Surface::print_placed(int row, int column, std::string_view text) {
 }
 
 void Surface::print_masked_integer(int row, int column, const Mask& mask, int64_t value) {
-    std::lock_guard lock(mutex_);
+    begin_drawing();
     if (deferred_ && mask.keepable() && mask.fit().holds(static_cast<long double>(value))) {
         if (DeferredPrint* print = defer_masked(row, column, mask)) {
             print->kind = MaskedKind::INTEGER;
@@ -446,7 +446,7 @@ void Surface::print_masked_integer(int row, int column, const Mask& mask, int64_
 }
 
 void Surface::print_masked_single(int row, int column, const Mask& mask, float value) {
-    std::lock_guard lock(mutex_);
+    begin_drawing();
     if (deferred_ && mask.keepable() && mask.fit().holds(value)) {
         if (DeferredPrint* print = defer_masked(row, column, mask)) {
             print->kind = MaskedKind::SINGLE;
@@ -459,7 +459,7 @@ void Surface::print_masked_single(int row, int column, const Mask& mask, float v
 }
 
 void Surface::print_masked_extended(int row, int column, const Mask& mask, long double value) {
-    std::lock_guard lock(mutex_);
+    begin_drawing();
     if (deferred_ && mask.keepable() && mask.fit().holds(value)) {
         if (DeferredPrint* print = defer_masked(row, column, mask)) {
             print->kind = MaskedKind::EXTENDED;
@@ -544,9 +544,9 @@ void Surface::print_controls(std::string_view text) {
         ++i;
         switch (c) {
         case 7:  // bell: a short pause, with the surface free for the presenter meanwhile
-            mutex_.release();
+            hand_over_.hand_over();
             backend_.wait(PAUSE_SECONDS);
-            mutex_.lock();
+            begin_drawing();
             break;
         case 9:
             do put_char(' ');
@@ -580,7 +580,7 @@ void Surface::print_controls(std::string_view text) {
 void Surface::set_pixel(double x, double y, int attribute) {
     int64_t px, py;
     if (!to_pixel(x, px) || !to_pixel(y, py)) return;
-    std::lock_guard lock(mutex_);
+    begin_drawing();
     flush_pixels(px, py, px, py);
     plot(px, py, static_cast<uint8_t>(attribute & (ATTRIBUTE_COUNT - 1)));
     touch();
@@ -602,7 +602,7 @@ void Surface::draw_line(double fx1, double fy1, double fx2, double fy2, int attr
     if (!to_pixel(fx1, x1) || !to_pixel(fy1, y1) || !to_pixel(fx2, x2) || !to_pixel(fy2, y2))
         return;
     const uint8_t a = static_cast<uint8_t>(attribute & (ATTRIBUTE_COUNT - 1));
-    std::lock_guard lock(mutex_);
+    begin_drawing();
     touch();
     flush_pixels(x1, y1, x2, y2);
     if (y1 > y2) std::swap(y1, y2), std::swap(x1, x2);
@@ -724,7 +724,7 @@ void Surface::draw_circle(double fx, double fy, double radius, int attribute) {
     radius = std::fabs(radius);
     int64_t cx, cy;
     if (std::isnan(radius) || !ring_centre(fx, fy, cx, cy)) return;
-    std::lock_guard lock(mutex_);
+    begin_drawing();
     touch();
     ring(cx, cy, radius, static_cast<uint8_t>(attribute & (ATTRIBUTE_COUNT - 1)), false);
 }
@@ -772,7 +772,7 @@ const DotRings& dot_rings(double dot_radius) {
 
 void Surface::draw_dot(double x, double y, double dot_radius, int attribute) {
     const uint8_t a = static_cast<uint8_t>(attribute & (ATTRIBUTE_COUNT - 1));
-    std::lock_guard lock(mutex_);
+    begin_drawing();
     touch();
     int64_t px, py;
     const bool centre_on = to_pixel(x, px) && to_pixel(y, py);
@@ -820,31 +820,69 @@ void Surface::draw_dot(double x, double y, double dot_radius, int attribute) {
 }
 
 int Surface::pixel(int x, int y) const {
-    std::lock_guard lock(mutex_);
+    begin_drawing();
     flush_pixels(x, y, x, y);
     return pixels_[static_cast<size_t>(y) * SCREEN_WIDTH + static_cast<size_t>(x)];
 }
 
 Rgb Surface::rgb(int attribute) const {
-    std::lock_guard lock(mutex_);
+    begin_drawing();
     return palette_.rgb(attribute);
 }
 
-bool Surface::snapshot(Pixels& pixels, std::array<Rgb, ATTRIBUTE_COUNT>& palette,
-                       uint64_t& generation) const {
-    // Cheap without the lock: the generation only says whether a copy is worth taking.
-    if (generation_.load(std::memory_order_relaxed) == generation) return false;
-    if (!mutex_.lock_for_copy()) return false;
-    uint64_t now = generation_.load(std::memory_order_relaxed);
-    if (now != generation) {
-        flush_all();
-        pixels = pixels_;
-        palette = palette_.entries();
+void Surface::answer_calls(unsigned calls) const {
+    if (calls & SurfaceHandOver::PICTURE) offer_picture();
+    if ((calls & SurfaceHandOver::PAUSE) && hand_over_.take_pause_call() && pause_point_) {
+        // Suspended where it stands, with the surface free for the window meanwhile.
+        hand_over_.hand_over();
+        pause_point_();
+        hand_over_.begin_drawing();
     }
-    mutex_.unlock_after_copy();
-    if (now == generation) return false;
-    generation = now;
-    return true;
+}
+
+void Surface::offer_picture() const {
+    const uint64_t now = generation_.load(std::memory_order_relaxed);
+    hand_over_.offer([&] {
+        if (offered_.generation == now) return;  // the offered picture is still the newest
+        flush_all();
+        *offered_.pixels = pixels_;
+        offered_.palette = palette_.entries();
+        offered_.generation = now;
+    });
+}
+
+bool Surface::take_picture(std::unique_ptr<Pixels>& pixels,
+                           std::array<Rgb, ATTRIBUTE_COUNT>& palette,
+                           uint64_t& generation) const {
+    // Cheap without the surface: the generation only says whether a copy is worth taking.
+    if (generation_.load(std::memory_order_relaxed) == generation) return false;
+    if (hand_over_.try_live_copy()) {
+        const uint64_t now = generation_.load(std::memory_order_relaxed);
+        const bool newer = now != generation;
+        if (newer) {
+            flush_all();
+            *pixels = pixels_;
+            palette = palette_.entries();
+            generation = now;
+        }
+        hand_over_.end_live_copy();
+        return newer;
+    }
+    // The routine keeps the surface: the last picture it offered, if newer than ours, and a
+    // request for the next. Generations only grow, so an older offer is one already shown.
+    bool newer = false;
+    if (hand_over_.try_offered_copy()) {
+        if (offered_.generation > generation) {
+            std::swap(pixels, offered_.pixels);
+            palette = offered_.palette;
+            generation = offered_.generation;
+            offered_.generation = 0;
+            newer = true;
+        }
+        hand_over_.end_offered_copy();
+    }
+    if (generation_.load(std::memory_order_relaxed) != generation) hand_over_.ask();
+    return newer;
 }
 
 }  // namespace screen

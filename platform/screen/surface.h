@@ -5,15 +5,16 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
-#include <mutex>
+#include <memory>
 #include <string_view>
 
 #include "platform/screen/backend.h"
 #include "platform/screen/constants.h"
 #include "platform/screen/masked.h"
 #include "platform/screen/palette.h"
-#include "platform/screen/spin_lock.h"
+#include "platform/screen/hand_over.h"
 
 namespace screen {
 
@@ -30,13 +31,38 @@ inline constexpr bool SURFACE_CHECKS = false;
 
 using Pixels = std::array<uint8_t, SCREEN_WIDTH * SCREEN_HEIGHT>;
 
+// How the routine's thread and the presenter on the window's thread share the surface.
+//
+// The routine draws millions of times a replay; the presenter shows the surface about 60 times
+// a second and must never stop the window's thread, which also closes the window and ends the
+// program. So the surface is always in one of two hands:
+//
+// - The routine keeps it from a drawing call on. Every drawing call starts by looking at a
+//   request flag (a relaxed load, no read-modify-write). A presenter that finds the surface
+//   kept raises the flag and goes on showing the picture it has; at its next drawing call the
+//   routine draws its pending text and copies the whole picture into the offered slot, whence
+//   the presenter takes it at its next frame. The routine offers only at the start of a
+//   drawing call, so an offered picture never holds half a call.
+// - The routine hands it over (hand_over) before anything that may block or take long: every
+//   file open, read, size test and close (a file system can stall any of them), every wait,
+//   every message and every command it runs. Until its next drawing call the presenter may
+//   then copy the surface itself, pending text drawn first, so whatever the routine drew
+//   before it blocked is shown, however long it stays blocked.
+//
+// Neither side of the presenter waits: it tries the surface and the offered slot and shows
+// what it already has when both are busy. The routine may wait, for a copy in progress only.
 class Surface {
 public:
     explicit Surface(Backend& backend);
-    ~Surface() { mutex_.release(); }
+    ~Surface() { hand_over(); }
 
-    // Hands the surface over to the presenter; the routine calls it before it waits.
-    void release() const { mutex_.release(); }
+    // The routine's side: lets the presenter copy the surface itself until the next drawing
+    // call. Called before anything that may block.
+    void hand_over() const { hand_over_.hand_over(); }
+    // From the window's thread: at its next drawing call the routine hands the surface over
+    // and runs `pause_point` (set before the routine starts), where it waits while suspended.
+    void call_for_pause() const { hand_over_.call_for_pause(); }
+    void set_pause_point(std::function<void()> pause_point) { pause_point_ = std::move(pause_point); }
 
     // The 640 x 480 16-colour mode: the start palette, foreground 15, then cleared.
     void set_screen_mode();
@@ -96,10 +122,13 @@ public:
     int cursor_column() const { return column_ > TEXT_COLUMNS ? TEXT_COLUMNS : column_; }
     bool wrap_pending() const { return column_ > TEXT_COLUMNS; }
     int color() const { return foreground_; }
-    // A consistent copy of the pixels and palette under the lock. Returns false, copying
-    // nothing, when nothing changed since `generation`; else updates it.
-    bool snapshot(Pixels& pixels, std::array<Rgb, ATTRIBUTE_COUNT>& palette,
-                  uint64_t& generation) const;
+    // The presenter's side, from any thread, never blocking: takes the newest picture newer
+    // than `generation` (a copy of the surface itself when it is handed over, else the last
+    // one offered, whose buffer is exchanged with `pixels` rather than copied) and updates
+    // `generation`. Returns false, changing nothing, when there is none; a routine that keeps
+    // the surface is then asked for one.
+    bool take_picture(std::unique_ptr<Pixels>& pixels, std::array<Rgb, ATTRIBUTE_COUNT>& palette,
+                      uint64_t& generation) const;
     uint64_t generation() const { return generation_.load(std::memory_order_relaxed); }
     // The pixels, with every printed character drawn.
     const Pixels& pixels() const;
@@ -133,6 +162,21 @@ private:
     };
     static constexpr int DEFERRED_PER_ROW = 4;
 
+    // A picture offered to the presenter; generation 0 once the presenter has taken it.
+    struct Picture {
+        std::unique_ptr<Pixels> pixels = std::make_unique<Pixels>();
+        std::array<Rgb, ATTRIBUTE_COUNT> palette{};
+        uint64_t generation = 0;
+    };
+
+    // At the start of every drawing call, and of every read of the surface on the routine's
+    // side.
+    void begin_drawing() const {
+        if (const unsigned calls = hand_over_.begin_drawing()) [[unlikely]]
+            answer_calls(calls);
+    }
+    void answer_calls(unsigned calls) const;
+    void offer_picture() const;
     void clear_locked();
     // Places the cursor and keeps a masked read-out as a deferred print, when its text (of the
     // mask's length) fits in the row: returns the print, for the caller to store the value.
@@ -172,15 +216,17 @@ private:
     static bool ring_centre(double x, double y, int64_t& cx, int64_t& cy);
     // `flushed`: the caller has already drawn the pending cells that the ring can touch.
     void ring(int64_t cx, int64_t cy, double radius, uint8_t attribute, bool flushed);
-    // Only the lock holder changes it, so no read-modify-write is needed.
+    // Only the routine changes it, so no read-modify-write is needed.
     void touch() {
         generation_.store(generation_.load(std::memory_order_relaxed) + 1,
                           std::memory_order_relaxed);
     }
 
     Backend& backend_;
-    mutable SurfaceLock mutex_;
+    mutable SurfaceHandOver hand_over_;
     std::atomic<uint64_t> generation_{1};
+    mutable Picture offered_;  // under the hand-over's offered lock
+    std::function<void()> pause_point_;
     // Mutable: drawing the pending cells changes no visible state.
     mutable Pixels pixels_{};
     // Mutable: forming a deferred print's text changes no visible state.

@@ -3,6 +3,9 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace window {
 
 void Presenter::start(bool allow_texture) {
@@ -29,25 +32,41 @@ void Presenter::start(bool allow_texture) {
     texture_ = texture;
 }
 
-void Presenter::refresh(const screen::Surface& surface) {
-    if (!surface.snapshot(pixels_, palette_, generation_)) return;
+bool Presenter::take(const screen::Surface& surface) {
+    if (!surface.take_picture(incoming_, incoming_palette_, generation_)) return false;
+    const bool all = !taken_any_ || incoming_palette_ != palette_;
+    taken_any_ = true;
+    palette_ = incoming_palette_;
     std::array<Texel, screen::ATTRIBUTE_COUNT> colours;
     for (size_t i = 0; i < colours.size(); ++i)
         colours[i] = {palette_[i].r, palette_[i].g, palette_[i].b, 255};
-    Texel* out = picture_.data();
-    for (size_t i = 0; i < pixels_.size(); ++i)
-        out[i] = colours[pixels_[i] & (screen::ATTRIBUTE_COUNT - 1)];
-    if (texture_ == 0) return;
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, screen::SCREEN_WIDTH, screen::SCREEN_HEIGHT, GL_RGBA,
-                    GL_UNSIGNED_BYTE, picture_.data());
+    constexpr size_t WIDTH = screen::SCREEN_WIDTH;
+    for (int y = 0; y < screen::SCREEN_HEIGHT; ++y) {
+        const uint8_t* in = incoming_->data() + static_cast<size_t>(y) * WIDTH;
+        if (!all && std::memcmp(in, shown_->data() + static_cast<size_t>(y) * WIDTH, WIDTH) == 0)
+            continue;
+        Texel* out = picture_.data() + static_cast<size_t>(y) * WIDTH;
+        for (size_t x = 0; x < WIDTH; ++x) out[x] = colours[in[x] & (screen::ATTRIBUTE_COUNT - 1)];
+        upload_first_ = std::min(upload_first_, y);
+        upload_last_ = std::max(upload_last_, y);
+    }
+    std::swap(shown_, incoming_);
+    return true;
 }
 
-void Presenter::draw(int x, int y, int window_height, int scale) const {
+void Presenter::draw(int x, int y, int window_height, int scale) {
     if (texture_ == 0) {
         draw_image(picture_, x, y, window_height, scale);
         return;
+    }
+    if (upload_first_ <= upload_last_) {
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, upload_first_, screen::SCREEN_WIDTH,
+                        upload_last_ - upload_first_ + 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                        picture_.data() + static_cast<size_t>(upload_first_) * screen::SCREEN_WIDTH);
+        upload_first_ = screen::SCREEN_HEIGHT;
+        upload_last_ = -1;
     }
     const int left = x, right = x + screen::SCREEN_WIDTH * scale;
     const int top = window_height - y, bottom = top - screen::SCREEN_HEIGHT * scale;

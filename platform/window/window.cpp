@@ -4,6 +4,8 @@
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "platform/window/exchange.h"
 #include "platform/window/keys.h"
 #include "platform/window/menu_bar.h"
+#include "platform/window/pause_keys.h"
 #include "platform/window/presenter.h"
 
 namespace window {
@@ -31,6 +34,12 @@ namespace {
 constexpr unsigned FRAME_MILLISECONDS = 16;
 constexpr unsigned IDLE_TICK_MILLISECONDS = 100;
 constexpr int TICKS_BEFORE_IDLE = 60;
+// While the routine draws without a break (a replay), every frame is a whole picture through
+// a software GL on many machines, and at the full rate that alone costs the window's thread
+// three to four percent of a core; a busy surface is taken about 20 times a second instead,
+// which still shows the latest-frame panel moving on. The first change after a quiet tick is
+// taken at the full rate.
+constexpr unsigned BUSY_FRAME_MILLISECONDS = 50;
 constexpr unsigned char ENTER = 13;
 // Longer than any program runs; keeps the conversion to the clock's ticks from overflowing.
 constexpr double LONGEST_WAIT_SECONDS = 1e9;
@@ -79,6 +88,7 @@ struct WindowState {
     bool button_held = false;  // pressed on an item and not yet released
 
     int quiet_ticks = 0;  // ticks in a row that found nothing to do
+    bool busy = false;    // the surface changed at this tick and the one before
 
     std::optional<MessageDialog> dialog;
     Image dialog_picture;
@@ -144,6 +154,8 @@ void toggle_full_screen() {
 
 // --- The message dialog ---
 
+bool resumed_by_key();
+
 void finish_dialog(bool answer) {
     WindowState& s = state();
     const int window = s.dialog_window;
@@ -168,6 +180,7 @@ void display_dialog() {
 }
 
 void keyboard_dialog(unsigned char key, int, int) {
+    if (resumed_by_key()) return;
     if (state().dialog) dialog_key(key);
 }
 
@@ -212,13 +225,14 @@ void open_dialog(const MessageRequest& message) {
     glutKeyboardFunc(keyboard_dialog);
     glutMouseFunc(mouse_dialog);
     glutCloseFunc(close_dialog);
+    // Break ends the program also while a message holds the keyboard.
+    watch_pause_keys(glXGetCurrentDrawable());
 }
 
 // --- The program's window ---
 
 void display_main() {
     WindowState& s = state();
-    s.presenter.refresh(s.runtime->surface);
     set_pixel_projection(s.width, s.height);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -240,12 +254,23 @@ void reshape_main(int width, int height) {
     state().height = height;
 }
 
+// The key after Pause lets the routine go on, and goes no further: not into the keyboard
+// buffer, where Esc typed to go on would end the program, nor to a message. Pause itself
+// never reaches freeglut's callbacks.
+bool resumed_by_key() {
+    screen::Runtime& runtime = *state().runtime;
+    if (!runtime.suspended()) return false;
+    runtime.resume();
+    return true;
+}
+
 void keyboard_main(unsigned char key, int, int) {
     WindowState& s = state();
     if (key == ENTER && (glutGetModifiers() & GLUT_ACTIVE_ALT)) {
         toggle_full_screen();
         return;
     }
+    if (resumed_by_key()) return;
     // A message is modal: what is typed meanwhile answers it and never reaches the buffer.
     if (s.dialog) {
         dialog_key(key);
@@ -256,9 +281,10 @@ void keyboard_main(unsigned char key, int, int) {
 
 void special_main(int key, int, int) {
     WindowState& s = state();
-    if (s.dialog) return;
     std::string form = special_key(key);
-    if (!form.empty()) s.runtime->keyboard.push(std::move(form));
+    // Shift, Ctrl and the like alone are no key: Ctrl is held for Break.
+    if (form.empty() || resumed_by_key() || s.dialog) return;
+    s.runtime->keyboard.push(std::move(form));
 }
 
 void mouse_main(int button, int button_state, int x, int y) {
@@ -305,12 +331,15 @@ void tick(int) {
             open_dialog(*message);
             changed = true;
         }
-    if (s.presenter.stale(s.runtime->surface)) {
-        redisplay_main();
-        changed = true;
-    }
-    s.quiet_ticks = changed ? 0 : std::min(s.quiet_ticks + 1, TICKS_BEFORE_IDLE);
-    glutTimerFunc(s.quiet_ticks < TICKS_BEFORE_IDLE ? FRAME_MILLISECONDS : IDLE_TICK_MILLISECONDS,
+    // Only a new picture costs a frame; a routine that keeps the surface is asked for one and
+    // offers it before the next tick.
+    const bool stale = s.presenter.stale(s.runtime->surface);
+    if (stale && s.presenter.take(s.runtime->surface)) redisplay_main();
+    s.busy = stale && s.quiet_ticks == 0;
+    s.quiet_ticks = changed || stale ? 0 : std::min(s.quiet_ticks + 1, TICKS_BEFORE_IDLE);
+    glutTimerFunc(s.busy                             ? BUSY_FRAME_MILLISECONDS
+                  : s.quiet_ticks < TICKS_BEFORE_IDLE ? FRAME_MILLISECONDS
+                                                      : IDLE_TICK_MILLISECONDS,
                   tick, 0);
 }
 
@@ -326,6 +355,7 @@ void create_main_window() {
     glutInitWindowSize(s.width, s.height);
     const std::string title = x.take_title().value_or("");
     s.main_window = glutCreateWindow(title.c_str());
+    watch_pause_keys(glXGetCurrentDrawable());
     s.presenter.start(x.presentation() == Presentation::AUTOMATIC);
     glutDisplayFunc(display_main);
     glutReshapeFunc(reshape_main);
@@ -343,6 +373,9 @@ int run_windowed(std::vector<std::string> arguments,
     // freeglut sees only the program's name: the arguments are the program's, never X options.
     int argc = 1;
     char* argv[] = {program_invocation_short_name, nullptr};
+    // The watch of Pause and Break uses a connection of its own from its own thread, and the
+    // window's thread adds windows to it.
+    XInitThreads();
     glutInit(&argc, argv);
     // Each window's closing is handled here: the program's ends the process, a dialog's answers.
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
@@ -359,9 +392,13 @@ int run_windowed(std::vector<std::string> arguments,
         } catch (const screen::ProgramEnded& ended) {
             exit_code = ended.exit_code;
         }
+        // The last picture stays for the window's last frames.
+        runtime.surface.hand_over();
         exchange().finish(exit_code);
     });
 
+    screen::Runtime* watched = &runtime;
+    start_pause_keys({[watched] { watched->suspend(); }, [] { end_at_once(); }});
     create_main_window();
     glutTimerFunc(FRAME_MILLISECONDS, tick, 0);
     glutMainLoop();

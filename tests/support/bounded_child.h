@@ -29,9 +29,22 @@ constexpr bool ADDRESS_SANITIZER = false;
 constexpr bool ADDRESS_SANITIZER = false;
 #endif
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool THREAD_SANITIZER = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool THREAD_SANITIZER = true;
+#else
+constexpr bool THREAD_SANITIZER = false;
+#endif
+#else
+constexpr bool THREAD_SANITIZER = false;
+#endif
+
 // What `body` returns, run in a child process; nothing when the child ran past `seconds` (it
 // is then killed) or died, for instance because it outgrew `memory_bytes` of address space.
-// (The address space is not bounded under AddressSanitizer, which reserves terabytes.)
+// (The address space is not bounded under AddressSanitizer or ThreadSanitizer, which reserve
+// terabytes for their shadow memory.)
 template <typename Body>
 std::optional<std::string> in_bounded_child(Body&& body, int seconds = 20,
                                             rlim_t memory_bytes = rlim_t{1} << 30) {
@@ -42,7 +55,7 @@ std::optional<std::string> in_bounded_child(Body&& body, int seconds = 20,
     if (child < 0) return std::nullopt;
     if (child == 0) {
         ::close(channel[0]);
-        if (!ADDRESS_SANITIZER) {
+        if (!ADDRESS_SANITIZER && !THREAD_SANITIZER) {
             rlimit limit{memory_bytes, memory_bytes};
             ::setrlimit(RLIMIT_AS, &limit);
         }

@@ -7,7 +7,10 @@ namespace testing_support {
 using namespace screen;
 
 Cell read_cell(const Surface& surface, int row, int column) {
-    const Pixels& pixels = surface.pixels();
+    return read_cell(surface.pixels(), row, column);
+}
+
+Cell read_cell(const Pixels& pixels, int row, int column) {
     int x0 = (column - 1) * CELL_WIDTH, y0 = (row - 1) * CELL_HEIGHT;
     int colour = 0;
     uint8_t bits[CELL_HEIGHT];
@@ -33,9 +36,13 @@ Cell read_cell(const Surface& surface, int row, int column) {
 }
 
 std::string read_text(const Surface& surface, int row, int column, int length) {
+    return read_text(surface.pixels(), row, column, length);
+}
+
+std::string read_text(const Pixels& pixels, int row, int column, int length) {
     std::string text;
     for (int i = 0; i < length; ++i) {
-        Cell cell = read_cell(surface, row, column + i);
+        Cell cell = read_cell(pixels, row, column + i);
         text += cell.code < 0 ? '?' : char(cell.code);
     }
     return text;

@@ -16,6 +16,9 @@ struct Cell {
 Cell read_cell(const screen::Surface& surface, int row, int column);
 // `length` characters from (row, column); an unreadable cell reads as '?'.
 std::string read_text(const screen::Surface& surface, int row, int column, int length);
+// The same on a copy of the surface's attributes, such as a picture the presenter took.
+Cell read_cell(const screen::Pixels& pixels, int row, int column);
+std::string read_text(const screen::Pixels& pixels, int row, int column, int length);
 // The colour of the first lit cell among the `length` from (row, column), or 0.
 int text_colour(const screen::Surface& surface, int row, int column, int length);
 

@@ -1,0 +1,117 @@
+# Pause and Ctrl+Break in Kibplot's window. Pause holds the routine: a line appended to the
+# FrameLog is not shown after a reload period; the next key (Esc, which must not reach the
+# keyboard buffer, where it would end the program) lets it go on, and the next reload shows
+# the line. Ctrl+Break ends the program within a second, with code 0 and no process left,
+# during a long replay, while it is paused and while an error message is shown.
+source "$(dirname "$0")/kib_common.bash"
+
+trap 'kill_marked; kib_cleanup' EXIT
+
+KIBPLOT_TITLE='^Kibplot V0\.02 29/06/16$'
+ERROR_CAPTION='^Unhandled Error #53$'
+OLD_LINE='0930|01A021800400C00FFF1234AB|'
+NEW_LINE='0931|01A021800400C00FFF1234AB|'
+# Kibplot reloads about every 10 s; a pause this long covers one reload at least.
+RELOAD_PERIOD_SECONDS=13
+
+# kibplot_folder LOG: a Kibplot folder whose settings name LOG (linked in as frames.log).
+kibplot_folder() {
+    program_folder kibplot
+    printf '%s\r\n' . frames.log 1 2 I Supply,1,0 Load,1,0 Backup,1,0 Current,1,0 Inside,1,0 \
+        Outside,1,0 >"$PROGRAM_DIR/Kibplot.set"
+    ln "$1" "$PROGRAM_DIR/frames.log" || fail "could not link $1 into $PROGRAM_DIR"
+}
+
+# kibplot_with_line: Kibplot on a FrameLog of one line, once its panel shows that line.
+kibplot_with_line() {
+    LOG=$WORK/small.log
+    printf '%s\r\n' "$OLD_LINE" >"$LOG"
+    kibplot_folder "$LOG"
+    start_marked_program "$WORK"
+    program_window "$KIBPLOT_TITLE" 500
+    expect_texts "the first reload" 29 10 "*" "Raw $OLD_LINE"
+}
+
+pause_holds_the_reload() {
+    kibplot_with_line
+    focus_and_type "$WINDOW" Pause
+    printf '%s\r\n' "$NEW_LINE" >>"$PROGRAM_DIR/frames.log"
+    sleep "$RELOAD_PERIOD_SECONDS"
+    expect_program_running "paused"
+    expect_texts "a reload period after Pause" 29 10 "*" "Raw $OLD_LINE"
+    focus_and_type "$WINDOW" Escape
+    expect_texts "the reload after the key" 29 10 "*" "Raw $NEW_LINE"
+    expect_program_running "Esc after Pause went on to the end step"
+    echo "ok: Pause held the reload; Esc let it go on and stayed out of the keyboard buffer"
+    end_with_esc
+}
+
+# A pause does not stop the window: closing it still ends the program at once.
+close_while_paused() {
+    kibplot_with_line
+    focus_and_type "$WINDOW" Pause
+    sleep 1
+    close_program_window "$WINDOW"
+    expect_ended 1 0 "closing the window while paused"
+    echo "ok: closing the window while paused: ended after $ENDED_MS ms"
+}
+
+break_during_replay() {
+    local big=$WORK/big.log size read
+    "$BUILD_DIR/bin/framegen" --devices 0-15 --lines 3000000 --output "$big" ||
+        fail "framegen could not write $big"
+    kibplot_folder "$big"
+    start_marked_program "$WORK"
+    WINDOW=$(wait_for_window "$KIBPLOT_TITLE") || fail "no visible Kibplot window"
+    size=$(stat -c %s "$big")
+    poll "$WAIT_SECONDS" log_is_open "$PROGRAM_DIR/frames.log" ||
+        fail "Ctrl+Break during a replay: the FrameLog was not opened within $WAIT_SECONDS s"
+    read=$(awk '/^rchar:/ { print $2 }' "/proc/$PROGRAM_PID/io")
+    ((read < size)) || fail "Ctrl+Break during a replay: the replay was over first"
+    before_ending
+    focus_and_type "$WINDOW" ctrl+Pause
+    expect_ended 1 0 "Ctrl+Break during a replay"
+    echo "ok: Ctrl+Break during a replay (about $((read * 100 / size))% read): ended after" \
+        "$ENDED_MS ms"
+}
+
+break_while_paused() {
+    kibplot_with_line
+    focus_and_type "$WINDOW" Pause
+    sleep 1
+    before_ending
+    focus_and_type "$WINDOW" ctrl+Pause
+    expect_ended 1 0 "Ctrl+Break while paused"
+    echo "ok: Ctrl+Break while paused: ended after $ENDED_MS ms"
+}
+
+break_in_message() {
+    program_folder kibplot
+    start_marked_program "$WORK"
+    wait_for_window "$KIBPLOT_TITLE" >/dev/null || fail "no visible Kibplot window"
+    local dialog
+    dialog=$(wait_for_window "$ERROR_CAPTION") || fail "no dialog titled 'Unhandled Error #53'"
+    before_ending
+    focus_and_type "$dialog" ctrl+Pause
+    expect_ended 1 0 "Ctrl+Break while a message is shown"
+    expect_no_window "Unhandled Error" "Ctrl+Break while a message is shown"
+    echo "ok: Ctrl+Break while a message is shown: ended after $ENDED_MS ms"
+}
+
+# log_is_open FILE: the program has a descriptor open on FILE.
+log_is_open() {
+    local fd inode
+    expect_program_running "before the replay"
+    inode=$(stat -c %i "$1")
+    for fd in /proc/"$PROGRAM_PID"/fd/*; do
+        [[ $(stat -L -c %i "$fd" 2>/dev/null) == "$inode" ]] && return 0
+    done
+    return 1
+}
+
+pause_holds_the_reload
+close_while_paused
+break_during_replay
+break_while_paused
+break_in_message
+echo "pause_break: all passed"
