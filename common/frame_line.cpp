@@ -259,7 +259,7 @@ DeviceSelection read_device_selection(std::string_view device_select) {
 }
 
 int32_t wanted_device_of(const DeviceSelection& selection) {
-    if (selection.overflow) throw screen::BasicError{screen::OVERFLOW_ERROR};
+    if (selection.overflow) throw screen::StepError{screen::OVERFLOW_ERROR};
     return selection.device;
 }
 

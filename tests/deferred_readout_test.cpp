@@ -310,12 +310,12 @@ TEST(DeferredReadoutCalls, AgreeWithFormingAtOnce) {
                 int error_a = 0, error_b = 0;
                 try {
                     call(a);
-                } catch (const screen::BasicError& e) {
+                } catch (const screen::StepError& e) {
                     error_a = e.code;
                 }
                 try {
                     call(b);
-                } catch (const screen::BasicError& e) {
+                } catch (const screen::StepError& e) {
                     error_b = e.code;
                 }
                 EXPECT_EQ(error_a, error_b);

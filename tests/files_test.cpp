@@ -29,7 +29,7 @@ namespace {
 using testing_support::error_of;
 
 using namespace std::string_literals;
-using screen::BasicError;
+using screen::StepError;
 using screen::FileTable;
 using screen::InputFile;
 

@@ -18,7 +18,7 @@ namespace {
 
 using testing_support::error_of;
 
-using screen::BasicError;
+using screen::StepError;
 using screen::FileTable;
 
 constexpr int OVERFLOW = screen::OVERFLOW_ERROR;

@@ -213,7 +213,7 @@ TEST(LiveLoggerFile, AFileCutShortAfterTheEndTestGivesError62AtTheRead) {
     try {
         files.line_input_from_file(1, line);
         ADD_FAILURE() << "the read found a byte";
-    } catch (const screen::BasicError& error) {
+    } catch (const screen::StepError& error) {
         EXPECT_EQ(error.code, screen::INPUT_PAST_END_OF_FILE);
     }
     EXPECT_EQ(line, "");

@@ -15,7 +15,7 @@ template <typename F>
 int raised_code(F f) {
     try {
         f();
-    } catch (const BasicError& e) {
+    } catch (const StepError& e) {
         return e.code;
     }
     return -1;

@@ -25,7 +25,7 @@ std::string error_description(int code);
 
 // Raised by a layer operation that fails. The step that runs the operation catches it, so the
 // rest of that step does nothing (see Runtime::step).
-struct BasicError {
+struct StepError {
     int code;
 };
 

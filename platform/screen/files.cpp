@@ -108,12 +108,12 @@ void InputFile::close_descriptor() {
 InputFile::InputFile(const std::string& path, const FileHooks& hooks) : hooks_(hooks) {
     hooks_(FileOperation::OPEN);
     fd_ = open_descriptor(path);
-    if (fd_ < 0) throw BasicError{open_error(errno, path)};
+    if (fd_ < 0) throw StepError{open_error(errno, path)};
 
     struct stat st;
     if (!status(st) || S_ISDIR(st.st_mode)) {
         close_descriptor();
-        throw BasicError{PERMISSION_DENIED};
+        throw StepError{PERMISSION_DENIED};
     }
     buffer_ = std::make_unique_for_overwrite<char[]>(BUFFER_SIZE);
 }
@@ -126,7 +126,7 @@ off_t InputFile::size_now() const {
     // A device, FIFO or socket has no size: 0, so it holds no data, however many bytes it
     // would hand out. A size that cannot be taken counts as a broken read.
     struct stat st;
-    if (!status(st)) throw BasicError{PATH_FILE_ACCESS_ERROR};
+    if (!status(st)) throw StepError{PATH_FILE_ACCESS_ERROR};
     return st.st_size;
 }
 
@@ -141,7 +141,7 @@ bool InputFile::refill() {
     const auto want = static_cast<std::size_t>(
         std::min<off_t>(size - offset_, static_cast<off_t>(BUFFER_SIZE)));
     const ssize_t n = read_at(buffer_.get(), want, offset_);
-    if (n < 0) throw BasicError{read_error(errno)};
+    if (n < 0) throw StepError{read_error(errno)};
     len_ = static_cast<std::size_t>(n);
     offset_ += n;
     return n > 0;
@@ -154,7 +154,7 @@ bool InputFile::at_end() {
             off_t size;
             try {
                 size = size_now();
-            } catch (const BasicError&) {
+            } catch (const StepError&) {
                 return false;  // the read that follows meets the failure and reports it
             }
             if (size <= offset_) return true;
@@ -168,7 +168,7 @@ bool InputFile::at_end() {
             // a position: read ahead instead.
             try {
                 if (!refill()) return true;
-            } catch (const BasicError&) {
+            } catch (const StepError&) {
                 return false;  // the read that follows meets the failure and reports it
             }
         }
@@ -208,7 +208,7 @@ void InputFile::finish_line_end(unsigned char first) {
                 pending_ = partner;
                 return;
             }
-        } catch (const BasicError&) {
+        } catch (const StepError&) {
             // The line is complete; the next read meets the failure again and reports it.
             pending_ = partner;
             return;
@@ -231,7 +231,7 @@ std::size_t InputFile::next_stop(int kind, unsigned char byte) {
 void InputFile::read_line(std::string& line) {
     if (peek() < 0) {
         line.clear();
-        throw BasicError{INPUT_PAST_END_OF_FILE};
+        throw StepError{INPUT_PAST_END_OF_FILE};
     }
     scratch_.clear();
     for (;;) {
@@ -264,9 +264,9 @@ FileTable::FileTable() = default;
 FileTable::~FileTable() = default;
 
 void FileTable::open_file(const std::string& path, int number) {
-    if (number < 1 || number > MAX_FILE_NUMBER) throw BasicError{BAD_FILE_NAME_OR_NUMBER};
-    if (files_[number]) throw BasicError{FILE_ALREADY_OPEN};
-    if (path.empty()) throw BasicError{FILE_NOT_FOUND};
+    if (number < 1 || number > MAX_FILE_NUMBER) throw StepError{BAD_FILE_NAME_OR_NUMBER};
+    if (files_[number]) throw StepError{FILE_ALREADY_OPEN};
+    if (path.empty()) throw StepError{FILE_NOT_FOUND};
 
     std::string native = path;
     for (char& c : native) {
@@ -291,7 +291,7 @@ bool FileTable::is_open(int number) const {
 }
 
 InputFile& FileTable::open_entry(int number) {
-    if (!is_open(number)) throw BasicError{BAD_FILE_NAME_OR_NUMBER};
+    if (!is_open(number)) throw StepError{BAD_FILE_NAME_OR_NUMBER};
     return *files_[number];
 }
 

@@ -188,7 +188,7 @@ NumberItem read_number_item(InputFile& file) {
         file.skip();
         c = file.peek();
     }
-    if (c < 0) throw BasicError{INPUT_PAST_END_OF_FILE};
+    if (c < 0) throw StepError{INPUT_PAST_END_OF_FILE};
 
     NumberItem item;
     if (c == '&') {
@@ -205,7 +205,7 @@ NumberItem read_number_item(InputFile& file) {
         item = read_decimal(file);
     }
     finish_number_item(file);
-    if (item.overflow) throw BasicError{OVERFLOW_ERROR};
+    if (item.overflow) throw StepError{OVERFLOW_ERROR};
     return item;
 }
 
@@ -217,7 +217,7 @@ void FileTable::input_string_from_file(int number, std::string& text) {
     std::string item = read_text_item(file, no_data);
     if (no_data) {
         text.clear();
-        throw BasicError{INPUT_PAST_END_OF_FILE};
+        throw StepError{INPUT_PAST_END_OF_FILE};
     }
     text.swap(item);
 }
@@ -225,21 +225,21 @@ void FileTable::input_string_from_file(int number, std::string& text) {
 void FileTable::input_number_from_file(int number, int32_t& target) {
     target = 0;  // every failure leaves the target 0
     const long double rounded = std::nearbyint(read_number_item(open_entry(number)).value);
-    if (!(rounded >= INT32_MIN && rounded <= INT32_MAX)) throw BasicError{OVERFLOW_ERROR};
+    if (!(rounded >= INT32_MIN && rounded <= INT32_MAX)) throw StepError{OVERFLOW_ERROR};
     target = static_cast<int32_t>(rounded);
 }
 
 void FileTable::input_number_from_file(int number, double& target) {
     target = 0;
     const long double value = read_number_item(open_entry(number)).value;
-    if (!(std::fabs(value) <= DBL_MAX)) throw BasicError{OVERFLOW_ERROR};
+    if (!(std::fabs(value) <= DBL_MAX)) throw StepError{OVERFLOW_ERROR};
     target = static_cast<double>(value);
 }
 
 void FileTable::input_number_from_file(int number, float& target) {
     target = 0;
     const long double value = read_number_item(open_entry(number)).value;
-    if (!(std::fabs(value) <= SINGLE_LIMIT)) throw BasicError{OVERFLOW_ERROR};
+    if (!(std::fabs(value) <= SINGLE_LIMIT)) throw StepError{OVERFLOW_ERROR};
     target = static_cast<float>(value);  // one rounding, to the nearest single
 }
 

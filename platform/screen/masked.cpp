@@ -60,7 +60,7 @@ MaskField parse_field(std::string_view mask) {
            !(mask[start] == '#' ||
              (mask[start] == '.' && start + 1 < mask.size() && mask[start + 1] == '#')))
         ++start;
-    if (start == mask.size()) throw BasicError{ILLEGAL_FUNCTION_CALL};
+    if (start == mask.size()) throw StepError{ILLEGAL_FUNCTION_CALL};
     MaskField field{start, start, 0, 0, false};
     for (; field.end < mask.size(); ++field.end) {
         char c = mask[field.end];
@@ -372,7 +372,7 @@ std::string format_binary(std::string_view mask, const MaskField& field, bool ne
 
 // Every finite value: exact rounding in 128 bits where it reaches, the C library beyond.
 std::string format_any(std::string_view mask, const MaskField& field, long double value) {
-    if (!std::isfinite(value)) throw BasicError{ILLEGAL_FUNCTION_CALL};
+    if (!std::isfinite(value)) throw StepError{ILLEGAL_FUNCTION_CALL};
     // -0 has no sign to show.
     bool negative = value < 0;
     long double magnitude = std::fabs(value);
@@ -407,7 +407,7 @@ FitRange fit_range(std::string_view mask) {
     MaskField field;
     try {
         field = find_field(mask);
-    } catch (const BasicError&) {
+    } catch (const StepError&) {
         return NONE;
     }
     // p integer positions hold any rounded magnitude up to 10^p - 1, and a negative one up to

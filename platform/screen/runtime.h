@@ -53,7 +53,7 @@ public:
         try {
             body();
             return 0;
-        } catch (const BasicError& error) {
+        } catch (const StepError& error) {
             report_error(number, error.code);
             return error.code;
         }

@@ -13,7 +13,7 @@ namespace screen {
 
 namespace {
 
-[[noreturn]] void illegal_function_call() { throw BasicError{ILLEGAL_FUNCTION_CALL}; }
+[[noreturn]] void illegal_function_call() { throw StepError{ILLEGAL_FUNCTION_CALL}; }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -292,7 +292,7 @@ Reading read_number_text(std::string_view text) {
 
 long double string_value(std::string_view text) {
     Reading reading = read_number_text(text);
-    if (reading.overflow) throw BasicError{OVERFLOW_ERROR};
+    if (reading.overflow) throw StepError{OVERFLOW_ERROR};
     return reading.value;
 }
 

@@ -34,12 +34,6 @@ namespace {
 constexpr unsigned FRAME_MILLISECONDS = 16;
 constexpr unsigned IDLE_TICK_MILLISECONDS = 100;
 constexpr int TICKS_BEFORE_IDLE = 60;
-// While the routine draws without a break (a replay), every frame is a whole picture through
-// a software GL on many machines, and at the full rate that alone costs the window's thread
-// three to four percent of a core; a busy surface is taken about 20 times a second instead,
-// which still shows the latest-frame panel moving on. The first change after a quiet tick is
-// taken at the full rate.
-constexpr unsigned BUSY_FRAME_MILLISECONDS = 50;
 constexpr unsigned char ENTER = 13;
 // Longer than any program runs; keeps the conversion to the clock's ticks from overflowing.
 constexpr double LONGEST_WAIT_SECONDS = 1e9;
@@ -88,7 +82,6 @@ struct WindowState {
     bool button_held = false;  // pressed on an item and not yet released
 
     int quiet_ticks = 0;  // ticks in a row that found nothing to do
-    bool busy = false;    // the surface changed at this tick and the one before
 
     std::optional<MessageDialog> dialog;
     Image dialog_picture;
@@ -335,11 +328,8 @@ void tick(int) {
     // offers it before the next tick.
     const bool stale = s.presenter.stale(s.runtime->surface);
     if (stale && s.presenter.take(s.runtime->surface)) redisplay_main();
-    s.busy = stale && s.quiet_ticks == 0;
     s.quiet_ticks = changed || stale ? 0 : std::min(s.quiet_ticks + 1, TICKS_BEFORE_IDLE);
-    glutTimerFunc(s.busy                             ? BUSY_FRAME_MILLISECONDS
-                  : s.quiet_ticks < TICKS_BEFORE_IDLE ? FRAME_MILLISECONDS
-                                                      : IDLE_TICK_MILLISECONDS,
+    glutTimerFunc(s.quiet_ticks < TICKS_BEFORE_IDLE ? FRAME_MILLISECONDS : IDLE_TICK_MILLISECONDS,
                   tick, 0);
 }
 

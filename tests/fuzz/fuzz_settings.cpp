@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 files.input_number_from_file(1, value);
                 fuzzing::check(std::isfinite(value), "a single item is finite");
             }
-        } catch (const screen::BasicError& error) {
+        } catch (const screen::StepError& error) {
             fuzzing::check(error.code == screen::INPUT_PAST_END_OF_FILE ||
                                error.code == screen::OVERFLOW_ERROR,
                            "only end of data and overflow");

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check_masked(screen::print_using_single("#### ", static_cast<float>(value)), "#### ");
         check_masked(screen::print_using_integer("Seq  #### ", static_cast<int64_t>(size) - 5000),
                      "Seq  #### ");
-    } catch (const screen::BasicError& error) {
+    } catch (const screen::StepError& error) {
         fuzzing::check(error.code == screen::ILLEGAL_FUNCTION_CALL, "only error 5");
     }
 

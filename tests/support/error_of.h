@@ -10,7 +10,7 @@ template <typename Operation>
 int error_of(Operation&& operation) {
     try {
         operation();
-    } catch (const screen::BasicError& error) {
+    } catch (const screen::StepError& error) {
         return error.code;
     }
     return 0;

@@ -61,7 +61,7 @@ void serve_key(screen::Runtime& runtime, const std::string& key) {
         say("palette");
         break;
     case 'e':
-        runtime.step(42, [] { throw screen::BasicError{screen::FILE_NOT_FOUND}; });
+        runtime.step(42, [] { throw screen::StepError{screen::FILE_NOT_FOUND}; });
         say("went on");
         break;
     case 'c':
