@@ -19,7 +19,8 @@ public:
                               const std::string& text) = 0;
     // The end step's wait for any key typed after the prompt.
     virtual void wait_for_key() = 0;
-    // Starts a command line and returns when the process it names has ended.
+    // Runs a command line and returns once it has handed its work on: the command interpreter
+    // starts the editor or the help page and returns at once, without waiting for either.
     virtual void run_command(const std::string& command_line) = 0;
     // Ends the program with the exit code; files are already closed.
     [[noreturn]] virtual void end_process(int exit_code) = 0;

@@ -4,14 +4,36 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace window {
 
+namespace {
+
+// Said once, on standard error: a user whose window is slow or blank has something to go on.
+void say_fallback(const char* why) {
+    std::fprintf(stderr, "%s: %s; the window is drawn with glDrawPixels instead of a texture\n",
+                 program_invocation_short_name, why);
+}
+
+}  // namespace
+
 void Presenter::start(bool allow_texture) {
+    if (!allow_texture) return;  // asked for: nothing to report
     // glewInit fails on a GL it cannot read; glDrawPixels, from OpenGL 1.0, needs nothing of it.
-    if (!allow_texture || glewInit() != GLEW_OK) return;
-    if (!GLEW_VERSION_2_0 && !GLEW_ARB_texture_non_power_of_two) return;
+    if (const GLenum failed = glewInit(); failed != GLEW_OK) {
+        const std::string why = std::string("GLEW could not start (") +
+                                reinterpret_cast<const char*>(glewGetErrorString(failed)) + ")";
+        say_fallback(why.c_str());
+        return;
+    }
+    if (!GLEW_VERSION_2_0 && !GLEW_ARB_texture_non_power_of_two) {
+        say_fallback("the GL has no textures of 640 x 480");
+        return;
+    }
     while (glGetError() != GL_NO_ERROR) {
     }
     GLuint texture = 0;
@@ -25,8 +47,11 @@ void Presenter::start(bool allow_texture) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, screen::SCREEN_WIDTH, screen::SCREEN_HEIGHT, 0,
                  GL_RGBA, GL_UNSIGNED_BYTE, picture_.data());
-    if (glGetError() != GL_NO_ERROR) {
+    if (const GLenum failed = glGetError(); failed != GL_NO_ERROR) {
         glDeleteTextures(1, &texture);
+        char why[64];
+        std::snprintf(why, sizeof why, "the texture could not be made (GL error 0x%X)", failed);
+        say_fallback(why);
         return;
     }
     texture_ = texture;
