@@ -1,6 +1,7 @@
 // The rules of the FrameLog line that Kibplot and Kibraw read alike.
 #include "common/frame_line.h"
 
+#include <cassert>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -26,7 +27,10 @@ constexpr int UNSHIFT_BY = 64;
 
 }  // namespace
 
-const KindLayout& kind_layout(int kind) { return LAYOUTS[kind >= 1 && kind <= 4 ? kind : 1]; }
+const KindLayout& kind_layout(int kind) {
+    assert(kind >= PackedHex && kind <= SpacedDecimal);  // kind 0 decodes nothing
+    return LAYOUTS[kind >= PackedHex && kind <= SpacedDecimal ? kind : PackedHex];
+}
 
 int frame_kind(std::string_view kind_marker) {
     return static_cast<int>(screen::find_substring("|.z<", kind_marker));

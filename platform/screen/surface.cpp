@@ -2,6 +2,7 @@
 #include "platform/screen/surface.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -820,6 +821,7 @@ void Surface::draw_dot(double x, double y, double dot_radius, int attribute) {
 }
 
 int Surface::pixel(int x, int y) const {
+    assert(x >= 0 && x < SCREEN_WIDTH && y >= 0 && y < SCREEN_HEIGHT);
     begin_drawing();
     flush_pixels(x, y, x, y);
     return pixels_[static_cast<size_t>(y) * SCREEN_WIDTH + static_cast<size_t>(x)];

@@ -20,10 +20,11 @@ namespace screen {
 
 enum class LineKind { LINE, BOX, FILLED_BOX };
 
-// Debug builds, and builds that define KIB_SURFACE_CHECKS (the sanitized and fuzzing builds),
-// check that no pixel is ever drawn into a cell whose printed character is still pending:
-// every drawing call must first draw the pending cells under what it covers.
-#if !defined(NDEBUG) || defined(KIB_SURFACE_CHECKS)
+// Builds without NDEBUG (debug, sanitized and fuzzing builds) check that no pixel is ever drawn
+// into a cell whose printed character is still pending: every drawing call must first draw the
+// pending cells under what it covers, and a caller that says it has (`flushed`) is held to it
+// at every pixel written.
+#ifndef NDEBUG
 inline constexpr bool SURFACE_CHECKS = true;
 #else
 inline constexpr bool SURFACE_CHECKS = false;
