@@ -18,7 +18,7 @@
 #include "platform/screen/errors.h"
 #include "platform/screen/headless.h"
 #include "platform/screen/runtime.h"
-#include "platform/window/presenter.h"
+#include "platform/window/glut/presenter.h"
 #include "plotter/plotter.h"
 #include "support/screen_reader.h"
 #include "support/temp_dir.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/window/dialog.h"
-#include "platform/window/keys.h"
+#include "platform/window/glut/keys.h"
 
 namespace {
 

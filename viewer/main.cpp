@@ -3,14 +3,14 @@
 #include <vector>
 
 #include "platform/screen/program_folder.h"
-#include "platform/window/window.h"
+#include "platform/window/glut/glut_window.h"
 #include "viewer/viewer.h"
 
 int main(int argc, char** argv) {
     // Every argument is part of the FrameLog's path; none is read as an option.
     std::vector<std::string> arguments(argv + 1, argv + argc);
     screen::enter_program_folder();
-    return window::run_windowed(std::move(arguments), [](screen::Runtime& runtime) {
+    return window::glut::host().run_windowed(std::move(arguments), [](screen::Runtime& runtime) {
         runtime.run_routine([&] {
             viewer::Viewer viewer(runtime);
             viewer.run_viewer();

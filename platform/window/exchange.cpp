@@ -5,6 +5,24 @@
 
 namespace window {
 
+void Host::set_menu_bar(std::vector<std::string> item_names) {
+    exchange().set_menu_bar(std::move(item_names));
+}
+
+bool Host::menu_item_highlighted(int index) {
+    return index >= 0 && exchange().highlighted.load(std::memory_order_relaxed) == index;
+}
+
+std::string Host::window_title() { return exchange().caption(); }
+
+void Host::set_command_runner(std::function<void(const std::string&)> runner) {
+    exchange().set_command_runner(std::move(runner));
+}
+
+void Host::set_presentation(Presentation presentation) {
+    exchange().set_presentation(presentation);
+}
+
 Exchange& exchange() {
     static Exchange the_exchange;
     return the_exchange;

@@ -1,5 +1,5 @@
-// A small RGBA picture drawn on the CPU with the screen font, and shown with plain OpenGL 1.0
-// calls: the menu strip and the message dialogs are made of these.
+// A small RGBA picture drawn on the CPU with the screen font: the menu strip and the message
+// dialogs are made of these, and a backend shows them as they are.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,7 @@ struct Texel {
     uint8_t r, g, b, a;
     bool operator==(const Texel&) const = default;
 };
-static_assert(sizeof(Texel) == 4, "texels are handed to OpenGL as packed RGBA bytes");
+static_assert(sizeof(Texel) == 4, "texels are handed to a backend as packed RGBA bytes");
 
 constexpr Texel BLACK{0, 0, 0, 255};
 constexpr Texel WHITE{255, 255, 255, 255};
@@ -43,16 +43,5 @@ private:
     int height_ = 0;
     std::vector<Texel> texels_;
 };
-
-// Draws `image` with its top-left corner at (x, y) of the current window, y counted from the
-// window's top, each pixel as a `scale` x `scale` square. The current window's projection must
-// be the one that `set_pixel_projection` sets.
-void draw_image(const Image& image, int x, int y, int window_height, int scale = 1);
-// An orthographic projection in window pixels, origin at the bottom-left, and the pixel-store
-// settings that `draw_image` relies on.
-void set_pixel_projection(int width, int height);
-// Moves the raster position to (x, y) in window pixels, also outside the window, where a plain
-// glRasterPos would make it invalid and the drawing would be dropped.
-void move_raster_position(int x, int y);
 
 }  // namespace window

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/screen/runtime.h"
-#include "platform/window/window.h"
+#include "platform/window/glut/glut_window.h"
 
 namespace {
 
@@ -67,11 +67,11 @@ void serve_key(screen::Runtime& runtime, const std::string& key) {
     case 'c':
         runtime.critical_error("Critical Error", "Out of memory");
     case 'm':
-        window::set_menu_bar({"Edit setup file", "Help"});
+        window::glut::host().set_menu_bar({"Edit setup file", "Help"});
         say("menu bar");
         break;
     case 'u':
-        window::set_menu_bar({});
+        window::glut::host().set_menu_bar({});
         say("no menu bar");
         break;
     case 't':
@@ -93,7 +93,7 @@ void routine(screen::Runtime& runtime) {
     bool highlighted[MENU_ITEMS] = {};
     for (;;) {
         for (int i = 0; i < MENU_ITEMS; ++i) {
-            const bool now = window::menu_item_highlighted(i);
+            const bool now = window::glut::host().menu_item_highlighted(i);
             if (now != highlighted[i]) say("menu " + std::to_string(i) + (now ? " on" : " off"));
             highlighted[i] = now;
         }
@@ -107,10 +107,11 @@ void routine(screen::Runtime& runtime) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
+    window::Host& window = window::glut::host();
     if (!arguments.empty() && arguments.front() == "--draw-pixels") {
-        window::set_presentation(window::Presentation::DRAW_PIXELS);
+        window.set_presentation(window::Presentation::DRAW_PIXELS);
         arguments.erase(arguments.begin());
     }
-    window::set_command_runner([](const std::string& line) { say("command " + line); });
-    return window::run_windowed(std::move(arguments), routine);
+    window.set_command_runner([](const std::string& line) { say("command " + line); });
+    return window.run_windowed(std::move(arguments), routine);
 }

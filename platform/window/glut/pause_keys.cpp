@@ -1,5 +1,5 @@
 // The watch of Pause and Break on a connection of its own.
-#include "platform/window/pause_keys.h"
+#include "platform/window/glut/pause_keys.h"
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>

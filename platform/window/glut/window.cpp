@@ -1,6 +1,6 @@
 // The window: freeglut's loop and callbacks on the main thread, the routine on its own thread,
 // and the backend through which the routine reaches the window.
-#include "platform/window/window.h"
+#include "platform/window/glut/glut_window.h"
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
@@ -18,10 +18,11 @@
 #include "platform/screen/errors.h"
 #include "platform/window/dialog.h"
 #include "platform/window/exchange.h"
-#include "platform/window/keys.h"
+#include "platform/window/glut/keys.h"
 #include "platform/window/menu_bar.h"
-#include "platform/window/pause_keys.h"
-#include "platform/window/presenter.h"
+#include "platform/window/glut/pause_keys.h"
+#include "platform/window/glut/gl_image.h"
+#include "platform/window/glut/presenter.h"
 
 namespace window {
 
@@ -356,10 +357,17 @@ void create_main_window() {
     glutCloseFunc(close_main);
 }
 
+
+class GlutHost : public Host {
+public:
+    int run_windowed(std::vector<std::string> arguments,
+                     const std::function<void(screen::Runtime&)>& routine) override;
+};
+
 }  // namespace
 
-int run_windowed(std::vector<std::string> arguments,
-                 const std::function<void(screen::Runtime&)>& routine) {
+int GlutHost::run_windowed(std::vector<std::string> arguments,
+                           const std::function<void(screen::Runtime&)>& routine) {
     // freeglut sees only the program's name: the arguments are the program's, never X options.
     int argc = 1;
     char* argv[] = {program_invocation_short_name, nullptr};
@@ -397,20 +405,13 @@ int run_windowed(std::vector<std::string> arguments,
     return exchange().exit_code();
 }
 
-void set_menu_bar(std::vector<std::string> item_names) {
-    exchange().set_menu_bar(std::move(item_names));
+namespace glut {
+
+Host& host() {
+    static GlutHost the_host;
+    return the_host;
 }
 
-bool menu_item_highlighted(int index) {
-    return index >= 0 && exchange().highlighted.load(std::memory_order_relaxed) == index;
-}
-
-std::string window_title() { return exchange().caption(); }
-
-void set_command_runner(std::function<void(const std::string&)> runner) {
-    exchange().set_command_runner(std::move(runner));
-}
-
-void set_presentation(Presentation presentation) { exchange().set_presentation(presentation); }
+}  // namespace glut
 
 }  // namespace window

@@ -1,5 +1,5 @@
 // freeglut's key numbers turned into PC scan codes.
-#include "platform/window/keys.h"
+#include "platform/window/glut/keys.h"
 
 #include <GL/freeglut.h>
 

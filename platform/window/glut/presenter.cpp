@@ -1,5 +1,5 @@
 // Expanding the attributes to colours and putting them on the window.
-#include "platform/window/presenter.h"
+#include "platform/window/glut/presenter.h"
 
 #include <GL/glew.h>
 
@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "platform/window/glut/gl_image.h"
 
 namespace window {
 
