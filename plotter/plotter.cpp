@@ -6,6 +6,7 @@
 
 #include "common/frame_line.h"
 #include "common/layout.h"
+#include "common/pass.h"
 #include "common/replay.h"
 #include "platform/screen/text.h"
 
@@ -19,7 +20,6 @@ using common::PLOT_LEFT;
 
 namespace {
 
-constexpr int ESC = 27;
 constexpr int32_t RELOAD_COUNTER_START = 99;
 constexpr int UNSHIFT_CODE_STEP = 452;
 constexpr int CURRENT_CHANNEL = 3;
@@ -94,20 +94,14 @@ void Plotter::start_up() {
     reload_counter = RELOAD_COUNTER_START;                // 70
     rt_.delay_seconds(STARTUP_DELAY);                     // 80
     if (menu_.build_menu_bar) menu_.build_menu_bar();     // 81-114
-    rt_.surface.set_screen_mode();                        // 116
-    rt_.surface.set_palette_entry(0, 0x333E3F);           // 117
-    rt_.surface.set_palette_entry(14, 0x3F3F3F);          // 118
-    rt_.surface.set_palette_entry(15, 0);                 // 119
+    common::set_up_screen(rt_);                           // 116-119
 }
 
 void Plotter::run_pass() {
     if (menu_.poll_menu_items) menu_.poll_menu_items();  // 129-142
     reload_counter += 1;                                  // 150
     if (reload_counter == RELOAD_PERIOD) reload();        // 151-260
-    pressed_key = rt_.read_key_from_buffer();             // 443
-    if (pressed_key.size() == 1 && pressed_key[0] == ESC) rt_.end_program();  // 444
-    rt_.delay_seconds(PASS_DELAY);                        // 446
-    rt_.files.close_file(1);                              // 447
+    common::end_pass(rt_, pressed_key, PASS_DELAY);       // 443-447
 }
 
 void Plotter::reload() {

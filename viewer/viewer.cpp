@@ -6,6 +6,7 @@
 
 #include "common/frame_line.h"
 #include "common/layout.h"
+#include "common/pass.h"
 #include "common/replay.h"
 #include "platform/screen/text.h"
 
@@ -17,7 +18,6 @@ using common::LABEL_COLOUR;
 
 namespace {
 
-constexpr int ESC = 27;
 constexpr float RELOAD_COUNTER_START = 99;
 constexpr int UNSHIFT_CODE_STEP = 323;
 constexpr int64_t LSB_MASK = 255;
@@ -75,19 +75,13 @@ void Viewer::run_viewer() {
 void Viewer::start_up() {
     rt_.set_window_title(std::string(WINDOW_TITLE) + "  " + rt_.command_line_string());  // 24
     reload_counter = RELOAD_COUNTER_START;        // 27
-    rt_.surface.set_screen_mode();                // 32
-    rt_.surface.set_palette_entry(0, 0x333E3F);   // 33
-    rt_.surface.set_palette_entry(14, 0x3F3F3F);  // 34
-    rt_.surface.set_palette_entry(15, 0);         // 35
+    common::set_up_screen(rt_);                   // 32-35
 }
 
 void Viewer::run_pass() {
     reload_counter = reload_counter + 1;                  // 43
     if (reload_counter == RELOAD_PERIOD) reload();        // 44-147
-    pressed_key = rt_.read_key_from_buffer();             // 314
-    if (pressed_key.size() == 1 && pressed_key[0] == ESC) rt_.end_program();  // 315
-    rt_.delay_seconds(PASS_DELAY);                        // 317
-    rt_.files.close_file(1);                              // 318
+    common::end_pass(rt_, pressed_key, PASS_DELAY);       // 314-318
 }
 
 void Viewer::reload() {
