@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/frame_line.h"
+#include "platform/screen/masked.h"
 #include "platform/screen/runtime.h"
 
 namespace common {
@@ -57,6 +58,10 @@ void show_time(screen::Runtime& runtime, std::string_view frame_line);
 constexpr int readout_row(int channel) { return 23 + channel % 3; }
 constexpr int readout_column(int channel) { return channel < 3 ? 28 : 61; }
 constexpr int SEQ_ROW = 23, DEV_ROW = 24, SW_ROW = 25, COUNTER_COLUMN = 69;
+// Their masks, read once for every line of every replay.
+const screen::Mask& seq_mask();
+const screen::Mask& dev_mask();
+const screen::Mask& sw_mask();
 
 // A plotted dot: the centre pixel, the ring of `dot_radius`, then the rings of radius 1 and 2
 // when the radius is above 1 and above 2.

@@ -14,6 +14,9 @@ namespace plotter {
 
 using common::CHANNEL_COLOUR;
 using common::CHANNEL_COUNT;
+using common::dev_mask;
+using common::seq_mask;
+using common::sw_mask;
 using common::LABEL_COLOUR;
 using common::PLOT_BASELINE;
 using common::PLOT_LEFT;
@@ -34,18 +37,6 @@ const screen::Mask& readout_mask(int channel) {
         screen::Mask("##.## A  "), screen::Mask("##.## C  "), screen::Mask("##.## C  "),
     };
     return masks[channel];
-}
-const screen::Mask& seq_mask() {
-    static const screen::Mask mask("Seq  #### ");
-    return mask;
-}
-const screen::Mask& dev_mask() {
-    static const screen::Mask mask("Dev  ####");
-    return mask;
-}
-const screen::Mask& sw_mask() {
-    static const screen::Mask mask("Sw   ####");
-    return mask;
 }
 // Read-out scale: value x 16 / 4096 gives volts or amperes, value x 55 / 4096 degrees.
 constexpr int READOUT_FACTOR[CHANNEL_COUNT] = {16, 16, 16, 16, 55, 55};

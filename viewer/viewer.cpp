@@ -14,6 +14,9 @@ namespace viewer {
 
 using common::CHANNEL_COLOUR;
 using common::CHANNEL_COUNT;
+using common::dev_mask;
+using common::seq_mask;
+using common::sw_mask;
 using common::LABEL_COLOUR;
 
 namespace {
@@ -37,18 +40,6 @@ constexpr CountLabel COUNT_LABELS[] = {
 // The read-out masks, read once for every line of every replay.
 const screen::Mask& count_mask() {
     static const screen::Mask mask("#### ");
-    return mask;
-}
-const screen::Mask& seq_mask() {
-    static const screen::Mask mask("Seq  #### ");
-    return mask;
-}
-const screen::Mask& dev_mask() {
-    static const screen::Mask mask("Dev  ####");
-    return mask;
-}
-const screen::Mask& sw_mask() {
-    static const screen::Mask mask("Sw   ####");
     return mask;
 }
 
