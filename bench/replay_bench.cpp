@@ -54,6 +54,20 @@ void report(benchmark::State& state, int64_t lines) {
     state.counters["lines"] = static_cast<double>(lines);
 }
 
+// Times the reloads of a program started up on `runtime`, each with its FrameLog closed as the
+// pass does; a message during them spoils the figure.
+template <typename Program>
+void time_reloads(benchmark::State& state, const screen::HeadlessBackend& backend,
+                  screen::Runtime& runtime, Program& program) {
+    program.start_up();
+    for (auto _ : state) {
+        program.reload();
+        runtime.files.close_file(1);
+        benchmark::DoNotOptimize(runtime.surface.pixels().data());
+    }
+    if (!backend.messages.empty()) state.SkipWithError(backend.messages[0].text.c_str());
+}
+
 void BM_KibplotReload(benchmark::State& state) {
     const fs::path& log = frame_log(state.range(0), state.range(1) != 0);
     write_settings(log);
@@ -61,13 +75,7 @@ void BM_KibplotReload(benchmark::State& state) {
     screen::HeadlessBackend backend;
     screen::Runtime runtime(backend);
     plotter::Plotter plotter(runtime);
-    plotter.start_up();
-    for (auto _ : state) {
-        plotter.reload();
-        runtime.files.close_file(1);
-        benchmark::DoNotOptimize(runtime.surface.pixels().data());
-    }
-    if (!backend.messages.empty()) state.SkipWithError(backend.messages[0].text.c_str());
+    time_reloads(state, backend, runtime, plotter);
     report(state, state.range(0));
 }
 
@@ -78,13 +86,7 @@ void BM_KibrawReload(benchmark::State& state) {
     screen::HeadlessBackend backend;
     screen::Runtime runtime(backend, {log.filename().string()});
     viewer::Viewer viewer(runtime);
-    viewer.start_up();
-    for (auto _ : state) {
-        viewer.reload();
-        runtime.files.close_file(1);
-        benchmark::DoNotOptimize(runtime.surface.pixels().data());
-    }
-    if (!backend.messages.empty()) state.SkipWithError(backend.messages[0].text.c_str());
+    time_reloads(state, backend, runtime, viewer);
     report(state, state.range(0));
 }
 
@@ -137,13 +139,7 @@ void BM_KibplotReloadSelect(benchmark::State& state) {
     screen::HeadlessBackend backend;
     screen::Runtime runtime(backend);
     plotter::Plotter plotter(runtime);
-    plotter.start_up();
-    for (auto _ : state) {
-        plotter.reload();
-        runtime.files.close_file(1);
-        benchmark::DoNotOptimize(runtime.surface.pixels().data());
-    }
-    if (!backend.messages.empty()) state.SkipWithError(backend.messages[0].text.c_str());
+    time_reloads(state, backend, runtime, plotter);
     if (plotter.wanted_device != 1) state.SkipWithError("the selection did not name device 1");
     state.counters["select_bytes"] = static_cast<double>(state.range(0));
 }
@@ -157,13 +153,7 @@ void BM_KibrawReloadSelect(benchmark::State& state) {
     screen::HeadlessBackend backend;
     screen::Runtime runtime(backend, {log.filename().string()});
     viewer::Viewer viewer(runtime);
-    viewer.start_up();
-    for (auto _ : state) {
-        viewer.reload();
-        runtime.files.close_file(1);
-        benchmark::DoNotOptimize(runtime.surface.pixels().data());
-    }
-    if (!backend.messages.empty()) state.SkipWithError(backend.messages[0].text.c_str());
+    time_reloads(state, backend, runtime, viewer);
     if (viewer.wanted_device != 1) state.SkipWithError("the selection did not name device 1");
     state.counters["select_bytes"] = static_cast<double>(state.range(0));
 }
