@@ -84,13 +84,7 @@ inline int32_t hex_reading(std::string_view line, const Columns& at) {
     }
     return value;
 }
-}  // namespace
 
-int32_t hex_field_value(std::string_view line, const KindLayout& layout, int field) {
-    return hex_reading(line, layout.fields[field]);
-}
-
-namespace {
 // The eight hexadecimal fields of a line that holds all their columns, as nearly every line
 // does: no field is cut short by the end of the line.
 bool whole_hex_fields(std::string_view line, const KindLayout& layout, int32_t (&values)[FIELD_COUNT]) {
@@ -108,26 +102,8 @@ bool whole_hex_fields(std::string_view line, const KindLayout& layout, int32_t (
     }
     return true;
 }
-}  // namespace
 
-void field_readings(std::string_view line, const KindLayout& layout,
-                    long double (&readings)[FIELD_COUNT]) {
-    int32_t whole[FIELD_COUNT];
-    if (whole_hex_fields(line, layout, whole)) {
-        for (int field = 0; field < FIELD_COUNT; ++field) readings[field] = whole[field];
-        return;
-    }
-    for (int field = 0; field < FIELD_COUNT; ++field) {
-        if (!layout.decimal) {
-            readings[field] = hex_reading(line, layout.fields[field]);
-            continue;
-        }
-        const Columns& at = layout.fields[field];
-        const std::string_view text = columns_of(line, at.first, at.width);
-        int32_t value;
-        readings[field] = plain_digits(text, value) ? value : screen::string_value(text);
-    }
-}
+}  // namespace
 
 void field_values_32(std::string_view line, const KindLayout& layout,
                      int32_t (&values)[FIELD_COUNT]) {
@@ -142,17 +118,6 @@ void field_values_32(std::string_view line, const KindLayout& layout,
         int32_t value;
         values[field] = plain_digits(text, value) ? value : to_int32(screen::string_value(text));
     }
-}
-
-long double field_reading(std::string_view line, const KindLayout& layout, int field) {
-    if (!layout.decimal) return hex_field_value(line, layout, field);
-    const Columns& at = layout.fields[field];
-    return screen::string_value(columns_of(line, at.first, at.width));
-}
-
-int32_t field_value_32(std::string_view line, const KindLayout& layout, int field) {
-    if (!layout.decimal) return hex_field_value(line, layout, field);
-    return to_int32(field_reading(line, layout, field));
 }
 
 void unshift_frame(screen::Runtime& runtime, std::string& line, int code_step) {

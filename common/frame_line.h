@@ -54,17 +54,9 @@ int frame_kind(std::string_view kind_marker);
 // Columns 1 to 3 must be digits; a column beyond the end of the line counts as one.
 bool time_digits_pass(std::string_view line);
 
-// The numeric reading of one field: "&H" and the field's text for the hexadecimal kinds, the
-// text itself for SpacedDecimal. A field beyond the end of the line reads 0.
-long double field_reading(std::string_view line, const KindLayout& layout, int field);
-// A hexadecimal kind's field as the whole number it always is (0 to 4095).
-int32_t hex_field_value(std::string_view line, const KindLayout& layout, int field);
-// The field's reading by the 32-bit rule below.
-int32_t field_value_32(std::string_view line, const KindLayout& layout, int field);
-// All eight fields at once, in field order: as readings, and by the 32-bit rule. The same
-// values as the single-field readings, in one pass over the line.
-void field_readings(std::string_view line, const KindLayout& layout,
-                    long double (&readings)[FIELD_COUNT]);
+// All eight fields of a line, in field order, in one pass, by the 32-bit rule below: "&H" and
+// the field's text for the hexadecimal kinds (always a whole number, 0 to 4095), the text
+// itself for SpacedDecimal. A field beyond the end of the line reads 0.
 void field_values_32(std::string_view line, const KindLayout& layout,
                      int32_t (&values)[FIELD_COUNT]);
 

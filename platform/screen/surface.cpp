@@ -66,6 +66,20 @@ struct RingOffsets {
 
 constexpr double SMALL_RING = 64;
 
+// A set of pixel offsets made ready to draw: each pixel once and in order, the same offsets
+// within the pixel array, and how far out on either axis the farthest lies.
+void settle_offsets(std::vector<std::pair<int, int>>& offsets, std::vector<int>& linear,
+                    int& reach) {
+    std::sort(offsets.begin(), offsets.end());
+    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+    linear.clear();
+    reach = 0;
+    for (auto [dx, dy] : offsets) {
+        linear.push_back(dy * SCREEN_WIDTH + dx);
+        reach = std::max({reach, std::abs(dx), std::abs(dy)});
+    }
+}
+
 const RingOffsets& small_ring(double radius) {
     // The plot draws the same few radii over and over; keep the last ones.
     thread_local RingOffsets cache[4];
@@ -86,15 +100,7 @@ const RingOffsets& small_ring(double radius) {
         entry.offsets.push_back({hh, dd});
         entry.offsets.push_back({-hh, dd});
     }
-    std::sort(entry.offsets.begin(), entry.offsets.end());
-    entry.offsets.erase(std::unique(entry.offsets.begin(), entry.offsets.end()),
-                        entry.offsets.end());
-    entry.linear.clear();
-    entry.reach = 0;
-    for (auto [dx, dy] : entry.offsets) {
-        entry.linear.push_back(dy * SCREEN_WIDTH + dx);
-        entry.reach = std::max({entry.reach, std::abs(dx), std::abs(dy)});
-    }
+    settle_offsets(entry.offsets, entry.linear, entry.reach);
     return entry;
 }
 
@@ -758,15 +764,7 @@ const DotRings& dot_rings(double dot_radius) {
         const RingOffsets& ring = small_ring(radius);
         entry.offsets.insert(entry.offsets.end(), ring.offsets.begin(), ring.offsets.end());
     }
-    std::sort(entry.offsets.begin(), entry.offsets.end());
-    entry.offsets.erase(std::unique(entry.offsets.begin(), entry.offsets.end()),
-                        entry.offsets.end());
-    entry.linear.clear();
-    entry.reach = 0;
-    for (auto [dx, dy] : entry.offsets) {
-        entry.linear.push_back(dy * SCREEN_WIDTH + dx);
-        entry.reach = std::max({entry.reach, std::abs(dx), std::abs(dy)});
-    }
+    settle_offsets(entry.offsets, entry.linear, entry.reach);
     return entry;
 }
 }  // namespace
