@@ -232,8 +232,4 @@ int32_t wanted_device_of(const DeviceSelection& selection) {
     return selection.device;
 }
 
-int32_t wanted_device_of(std::string_view device_select) {
-    return wanted_device_of(read_device_selection(device_select));
-}
-
 }  // namespace common

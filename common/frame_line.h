@@ -79,12 +79,9 @@ void field_singles(std::string_view line, const KindLayout& layout, float (&sing
 // The 32-bit rule: the low 32 bits of the rounded 64-bit integer; 0 outside the 64-bit range.
 int32_t to_int32(long double value);
 
-// The device that a device selection names: its reading rounded, AND 15. Raises OVERFLOW_ERROR
-// when the reading overflows.
-int32_t wanted_device_of(std::string_view device_select);
-
-// The same in two halves, so that a replay reads its selection once and not at every line:
-// the reading (which never raises), then the device with the error of an overflowing reading.
+// The device that a device selection names, its reading rounded, AND 15, in two halves, so that
+// a replay reads its selection once and not at every line: the reading (which never raises),
+// then the device, which raises OVERFLOW_ERROR when the reading overflowed.
 struct DeviceSelection {
     int32_t device = 0;
     bool overflow = false;
