@@ -114,9 +114,8 @@ void Surface::clear_locked() {
     for (PendingRow& row : pending_) row = {};
     any_pending_ = false;
     // So are the read-outs not formed yet.
-    for (PendingRow& row : deferred_columns_) row = {};
-    for (auto& row : deferred_shown_)
-        for (PendingRow& shown : row) shown = {};
+    if (owned_rows_ != 0) std::memset(owner_, 0, sizeof owner_);
+    owned_rows_ = 0;
     row_ = 1;
     column_ = 1;
     touch();
@@ -138,31 +137,34 @@ namespace {
 struct ColumnBits {
     uint64_t low, high;
 };
-__extension__ typedef unsigned __int128 RowBits;
-// A row's 80 columns fit one 128-bit word, so the range is a shifted run of ones.
+// The columns before each column n of a row (n = 0 to 80) as row bits, so that a range is the
+// difference of two entries.
+struct ColumnPrefixes {
+    ColumnBits before[TEXT_COLUMNS + 1];
+    constexpr ColumnPrefixes() : before{} {
+        for (int n = 0; n <= TEXT_COLUMNS; ++n) {
+            before[n].low = n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+            before[n].high = n <= 64 ? 0 : (uint64_t{1} << (n - 64)) - 1;
+        }
+    }
+};
+constexpr ColumnPrefixes COLUMN_PREFIXES;
 inline ColumnBits column_bits(int first, int last) {
-    const RowBits bits = ((RowBits{1} << (last - first + 1)) - 1) << first;
-    return {static_cast<uint64_t>(bits), static_cast<uint64_t>(bits >> 64)};
+    const ColumnBits& end = COLUMN_PREFIXES.before[last + 1];
+    const ColumnBits& start = COLUMN_PREFIXES.before[first];
+    return {end.low & ~start.low, end.high & ~start.high};
 }
 }  // namespace
 
-void Surface::cover_deferred(int row, PendingRow cover) const {
-    PendingRow& columns = deferred_columns_[row];
-    if (((columns.low & cover.low) | (columns.high & cover.high)) == 0) return;
-    // What the later print covers is its own; only the rest of each read-out is still shown.
-    for (PendingRow& shown : deferred_shown_[row]) {
-        shown.low &= ~cover.low;
-        shown.high &= ~cover.high;
-    }
-    columns.low &= ~cover.low;
-    columns.high &= ~cover.high;
-}
-
-void Surface::form_deferred(int row, int slot) const {
-    PendingRow& shown = deferred_shown_[row][slot];
-    if (!shown.any()) return;
-    const DeferredPrint& print = deferred_prints_[row][slot];
-    const std::string_view mask(print.mask, print.mask_size);
+void Surface::form_deferred(int row, int first) const {
+    const DeferredPrint& print = deferred_prints_[row][first];
+    uint8_t* owner = owner_[row];
+    const uint8_t tag = static_cast<uint8_t>(first + 1);
+    const int end = first + print.size;
+    int shown = 0;
+    for (int column = first; column < end; ++column) shown += owner[column] == tag;
+    if (shown == 0) return;
+    const std::string_view mask(print.mask, print.size);
     // The value was checked when it was printed: it fits, so the text has the mask's length
     // and cannot raise.
     std::string text;
@@ -171,29 +173,31 @@ void Surface::form_deferred(int row, int slot) const {
     case MaskedKind::SINGLE: text = print_using_single(mask, print.single); break;
     case MaskedKind::EXTENDED: text = print_using_extended(mask, print.extended); break;
     }
-    auto put = [&](int column) {
-        codes_[row][column] = static_cast<uint8_t>(text[static_cast<size_t>(column - print.first)]);
-        colours_[row][column] = print.colour;
-    };
-    for (uint64_t low = shown.low; low != 0; low &= low - 1) put(__builtin_ctzll(low));
-    for (uint64_t high = shown.high; high != 0; high &= high - 1) put(64 + __builtin_ctzll(high));
     // Its cells stay pending: their pixels are drawn when needed, as any printed character's.
-    deferred_columns_[row].low &= ~shown.low;
-    deferred_columns_[row].high &= ~shown.high;
-    shown = {};
+    for (int column = first; column < end; ++column) {
+        if (owner[column] != tag) continue;
+        codes_[row][column] = static_cast<uint8_t>(text[static_cast<size_t>(column - first)]);
+        colours_[row][column] = print.colour;
+        owner[column] = 0;
+    }
 }
 
-void Surface::form_deferred_in(int row, PendingRow columns) const {
-    for (int slot = 0; slot < DEFERRED_PER_ROW; ++slot) {
-        const PendingRow& shown = deferred_shown_[row][slot];
-        if (((shown.low & columns.low) | (shown.high & columns.high)) != 0) form_deferred(row, slot);
-    }
+void Surface::form_deferred_in(int row, int first, int last) const {
+    const uint8_t* owner = owner_[row];
+    for (int column = first; column <= last; ++column)
+        if (owner[column] != 0) form_deferred(row, owner[column] - 1);
+}
+
+void Surface::form_all_deferred() const {
+    for (uint32_t rows = owned_rows_; rows != 0; rows &= rows - 1)
+        form_deferred_in(__builtin_ctz(rows), 0, TEXT_COLUMNS - 1);
+    owned_rows_ = 0;
 }
 
 // Rows and columns here are 0-based.
 void Surface::flush_row(int row, int first_column, int last_column) const {
     const ColumnBits range = column_bits(first_column, last_column);
-    if (deferred_columns_[row].any()) form_deferred_in(row, {range.low, range.high});
+    if ((owned_rows_ >> row) & 1) form_deferred_in(row, first_column, last_column);
     PendingRow& pending = pending_[row];
     uint64_t low = pending.low & range.low;
     uint64_t high = pending.high & range.high;
@@ -271,11 +275,6 @@ void Surface::set_palette_entry(int attribute, int64_t value) {
     touch();
 }
 
-void Surface::set_color(int attribute) {
-    begin_drawing();
-    foreground_ = static_cast<uint8_t>(attribute & (ATTRIBUTE_COUNT - 1));
-}
-
 void Surface::locate_cursor(int row, int column) {
     begin_drawing();
     row_ = std::clamp(row, 1, TEXT_ROWS);
@@ -290,6 +289,9 @@ void Surface::wrap_before_print(std::string_view text) {
 void Surface::scroll() {
     constexpr size_t ROW_BYTES = static_cast<size_t>(SCREEN_WIDTH) * CELL_HEIGHT;
     constexpr int MOVED = LAST_SCROLLING_ROW - 1;
+    // The read-outs not formed yet are formed, so that only codes, colours and pending cells
+    // move; scrolling is rare, and leaves no owned cell.
+    form_all_deferred();
     uint8_t* base = pixels_.data();
     std::memmove(base, base + ROW_BYTES, ROW_BYTES * MOVED);
     std::memset(base + ROW_BYTES * MOVED, 0, ROW_BYTES);
@@ -298,12 +300,6 @@ void Surface::scroll() {
     std::memmove(colours_[0], colours_[1], sizeof colours_[0] * MOVED);
     std::memmove(&pending_[0], &pending_[1], sizeof pending_[0] * MOVED);
     pending_[MOVED] = {};
-    std::memmove(&deferred_columns_[0], &deferred_columns_[1], sizeof deferred_columns_[0] * MOVED);
-    deferred_columns_[MOVED] = {};
-    std::memmove(&deferred_shown_[0], &deferred_shown_[1], sizeof deferred_shown_[0] * MOVED);
-    for (PendingRow& shown : deferred_shown_[MOVED]) shown = {};
-    std::memmove(&deferred_prints_[0], &deferred_prints_[1], sizeof deferred_prints_[0] * MOVED);
-    std::memmove(&deferred_slot_at_[0], &deferred_slot_at_[1], sizeof deferred_slot_at_[0] * MOVED);
     touch();
 }
 
@@ -321,9 +317,8 @@ void Surface::new_row() {
 inline void Surface::put_run(const uint8_t* codes, int count) {
     const int row = row_ - 1, first = column_ - 1;
     const ColumnBits bits = column_bits(first, first + count - 1);
-    const PendingRow& held = deferred_columns_[row];
-    if (((held.low & bits.low) | (held.high & bits.high)) != 0)
-        cover_deferred(row, {bits.low, bits.high});
+    // The cells a deferred read-out still owns become this print's.
+    if ((owned_rows_ >> row) & 1) std::memset(&owner_[row][first], 0, static_cast<size_t>(count));
     std::memcpy(&codes_[row][first], codes, static_cast<size_t>(count));
     std::memset(&colours_[row][first], foreground_, static_cast<size_t>(count));
     column_ += count;
@@ -394,33 +389,15 @@ inline void Surface::print_text_locked(int row, int column, bool wrap, std::stri
 
     const int r = row - 1, first = column - 1;
     const ColumnBits bits = column_bits(first, first + length - 1);
-    PendingRow* shown = deferred_shown_[r];
+    DeferredPrint& print = deferred_prints_[r][first];
     // Nearly always the read-out replaces the one printed at the same place for the line
-    // before, still wholly shown: the prints' columns never overlap, so no other one loses
-    // any, and the new one takes its place.
-    int slot = deferred_slot_at_[r][first];
-    if (slot >= DEFERRED_PER_ROW || shown[slot].low != bits.low || shown[slot].high != bits.high) {
-        // The earlier read-outs lose what this one covers, and the first free place takes it.
-        slot = -1;
-        for (int i = 0; i < DEFERRED_PER_ROW; ++i) {
-            shown[i].low &= ~bits.low;
-            shown[i].high &= ~bits.high;
-            if (slot < 0 && !shown[i].any()) slot = i;
-        }
-        if (slot < 0) {
-            // Every place of the row is taken: the first one's text is formed to free it.
-            slot = 0;
-            form_deferred(r, slot);
-        }
-        shown[slot] = {bits.low, bits.high};
-        deferred_columns_[r].low |= bits.low;
-        deferred_columns_[r].high |= bits.high;
-        deferred_slot_at_[r][first] = static_cast<uint8_t>(slot);
-    }
-    DeferredPrint& print = deferred_prints_[r][slot];
-    print.first = static_cast<uint8_t>(first);
+    // before. A longer one kept there still owns cells past this one's end: they show its
+    // text, which is formed before its place is taken.
+    if (((owned_rows_ >> r) & 1) && print.size > length) form_deferred(r, first);
+    std::memset(&owner_[r][first], first + 1, static_cast<size_t>(length));
+    owned_rows_ |= uint32_t{1} << r;
     print.colour = foreground_;
-    print.mask_size = static_cast<uint8_t>(length);
+    print.size = static_cast<uint8_t>(length);
     std::memcpy(print.mask, mask.kept_bytes(), Mask::KEPT_SIZE);
     // Its cells' pixels are stale as well, so every read of them forms the text first.
     pending_[r].low |= bits.low;

@@ -71,7 +71,10 @@ public:
     void clear_screen();
     void set_palette_entry(int attribute, int64_t value);
     // The foreground of later prints; the cell background is always attribute 0.
-    void set_color(int attribute);
+    void set_color(int attribute) {
+        begin_drawing();
+        foreground_ = static_cast<uint8_t>(attribute & (ATTRIBUTE_COUNT - 1));
+    }
     // 1-based row and column; cancels a wrap left pending at column 80.
     void locate_cursor(int row, int column);
     // Starts a new row first when the cursor is not in column 1 and `text` would not fit in
@@ -149,19 +152,20 @@ private:
     };
 
     enum class MaskedKind : uint8_t { INTEGER, SINGLE, EXTENDED };
-    // A masked read-out whose text is not formed yet. The codes and colours of its cells are
-    // stale, and their pixels pending, until it is formed.
+    // A masked read-out whose text is not formed yet, kept at the cell where it starts. The
+    // cells it still owns (see owner_) have stale codes and colours, and pending pixels, until
+    // it is formed.
     struct DeferredPrint {
-        long double extended;
-        int64_t integer;
-        float single;
-        MaskedKind kind;
-        uint8_t first;  // 0-based column of its first character
-        uint8_t colour;
-        uint8_t mask_size;
+        union {
+            long double extended;
+            int64_t integer;
+            float single;
+        };
         alignas(8) char mask[Mask::KEPT_SIZE];
+        MaskedKind kind;
+        uint8_t colour;
+        uint8_t size;  // the mask's length, which its text keeps
     };
-    static constexpr int DEFERRED_PER_ROW = 4;
 
     // A picture offered to the presenter; generation 0 once the presenter has taken it.
     struct Picture {
@@ -184,12 +188,13 @@ private:
     // Else changes nothing and returns null: the text must be formed and printed now.
     DeferredPrint* defer_masked(int row, int column, const Mask& mask);
     void print_placed(int row, int column, std::string_view text);
-    // Rows and columns are 0-based. The deferred prints of `row` lose the columns in `cover`.
-    void cover_deferred(int row, PendingRow cover) const;
-    // Forms the text of deferred print `slot` of `row` and writes its still shown cells.
-    void form_deferred(int row, int slot) const;
-    // Forms every deferred print of `row` that shows a column in `columns`.
-    void form_deferred_in(int row, PendingRow columns) const;
+    // Rows and columns are 0-based. Forms the text of the deferred print that starts at
+    // (row, first) and writes the cells it still owns.
+    void form_deferred(int row, int first) const;
+    // Forms every deferred print of `row` that owns a cell in columns `first` to `last`.
+    void form_deferred_in(int row, int first, int last) const;
+    // Forms every deferred print on the surface.
+    void form_all_deferred() const;
     void render_cell(int row, int column) const;
     void flush_row(int row, int first_column, int last_column) const;
     // Draws the pending cells that the pixel rectangle touches (corners in either order,
@@ -234,13 +239,12 @@ private:
     mutable uint8_t codes_[TEXT_ROWS][TEXT_COLUMNS] = {};
     mutable uint8_t colours_[TEXT_ROWS][TEXT_COLUMNS] = {};
     mutable PendingRow pending_[TEXT_ROWS];
-    // Columns of each row that a deferred print holds; for each print the columns that no
-    // later print has covered (none: the place is free), and the print itself.
-    mutable PendingRow deferred_columns_[TEXT_ROWS];
-    mutable PendingRow deferred_shown_[TEXT_ROWS][DEFERRED_PER_ROW];
-    mutable DeferredPrint deferred_prints_[TEXT_ROWS][DEFERRED_PER_ROW] = {};
-    // The place last taken by a print that started at each cell: a hint, checked before use.
-    uint8_t deferred_slot_at_[TEXT_ROWS][TEXT_COLUMNS] = {};
+    // For each cell, the deferred read-out whose text it still shows (its first column + 1),
+    // or 0: a later print over the cell takes it. Rows where a cell may be owned, a bit each.
+    mutable uint8_t owner_[TEXT_ROWS][TEXT_COLUMNS] = {};
+    mutable uint32_t owned_rows_ = 0;
+    // The read-outs kept as mask and value, by the cell where each starts.
+    mutable DeferredPrint deferred_prints_[TEXT_ROWS][TEXT_COLUMNS] = {};
     mutable bool any_pending_ = false;  // false: no row has a pending cell
     bool deferred_ = true;
     Palette palette_;
