@@ -313,6 +313,19 @@ void Surface::new_row() {
     column_ = 1;
 }
 
+namespace {
+// The cells of a read-out (at most 16) owned in two overlapping stores rather than a call.
+[[gnu::always_inline]] inline void own_cells(uint8_t* to, uint8_t owner, size_t count) {
+    const uint64_t bytes = 0x0101010101010101ULL * owner;
+    if (count >= 8) {
+        std::memcpy(to, &bytes, 8);
+        std::memcpy(to + count - 8, &bytes, 8);
+    } else {
+        for (size_t i = 0; i < count; ++i) to[i] = owner;
+    }
+}
+}  // namespace
+
 // Characters at the cursor, all within the rest of its row.
 inline void Surface::put_run(const uint8_t* codes, int count) {
     const int row = row_ - 1, first = column_ - 1;
@@ -394,7 +407,7 @@ inline void Surface::print_text_locked(int row, int column, bool wrap, std::stri
     // before. A longer one kept there still owns cells past this one's end: they show its
     // text, which is formed before its place is taken.
     if (((owned_rows_ >> r) & 1) && print.size > length) form_deferred(r, first);
-    std::memset(&owner_[r][first], first + 1, static_cast<size_t>(length));
+    own_cells(&owner_[r][first], static_cast<uint8_t>(first + 1), static_cast<size_t>(length));
     owned_rows_ |= uint32_t{1} << r;
     print.colour = foreground_;
     print.size = static_cast<uint8_t>(length);
@@ -458,7 +471,7 @@ void Surface::print_masked_extended(int row, int column, const Mask& mask, long 
 namespace {
 // Whether any of the `size` bytes is below 32, where all the control bytes lie: eight at a
 // time, the last eight overlapping the ones before.
-bool any_below_32(const uint8_t* bytes, size_t size) {
+[[gnu::always_inline]] inline bool any_below_32(const uint8_t* bytes, size_t size) {
 #ifdef __SSE2__
     if (size >= 16) {
         // Sixteen at a time: a byte is at least 32 where the larger of it and 32 is itself.
