@@ -101,33 +101,17 @@ void print_hour_row(screen::Runtime& runtime) {
     print_item(runtime, 20, 4, HOUR_ROW);
 }
 
-// The blanks that clear the panel's raw and hex rows, made once rather than twice a line.
-const std::string& panel_blanks() {
-    static const std::string blanks = screen::string_of_spaces(PANEL_CLEAR_WIDTH);
-    return blanks;
-}
-
-// The panel's prints of one line go to the surface as one run of items, in the order and with
-// the colours of the steps.
-using Item = screen::Surface::PrintItem;
-constexpr int KEEP_COLOUR = Item::NO_COLOUR;
-
+// Each row is cleared, then its label and the line are printed over the blanks: one call.
 void show_raw_line(screen::Runtime& runtime, std::string_view frame_line) {
-    runtime.surface.print_items({
-        {KEEP_COLOUR, 28, PANEL_COLUMN, true, "Latest frame:"},
-        {PANEL_TEXT_COLOUR, 29, PANEL_COLUMN, true, panel_blanks()},
-        {KEEP_COLOUR, 29, PANEL_COLUMN, true, "Raw "},
-        {KEEP_COLOUR, 0, 0, true, frame_line},
-    });
-    runtime.surface.set_color(LABEL_COLOUR);
+    screen::Surface& s = runtime.surface;
+    s.print_text(28, PANEL_COLUMN, true, "Latest frame:");
+    s.print_cleared(29, PANEL_COLUMN, PANEL_CLEAR_WIDTH, PANEL_TEXT_COLOUR, "Raw ", frame_line);
+    s.set_color(LABEL_COLOUR);
 }
 
 void show_hex_line(screen::Runtime& runtime, std::string_view frame_line) {
-    runtime.surface.print_items({
-        {PANEL_TEXT_COLOUR, 30, PANEL_COLUMN, true, panel_blanks()},
-        {KEEP_COLOUR, 30, PANEL_COLUMN, true, "Hex "},
-        {KEEP_COLOUR, 0, 0, true, frame_line},
-    });
+    runtime.surface.print_cleared(30, PANEL_COLUMN, PANEL_CLEAR_WIDTH, PANEL_TEXT_COLOUR, "Hex ",
+                                  frame_line);
 }
 
 void show_time(screen::Runtime& runtime, std::string_view frame_line) {

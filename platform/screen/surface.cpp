@@ -372,15 +372,6 @@ void Surface::print_text(int row, int column, bool wrap, std::string_view text) 
     print_text_locked(row, column, wrap, text);
 }
 
-void Surface::print_items(std::initializer_list<PrintItem> items) {
-    begin_drawing();
-    for (const PrintItem& item : items) {
-        if (item.colour != PrintItem::NO_COLOUR)
-            foreground_ = static_cast<uint8_t>(item.colour & (ATTRIBUTE_COUNT - 1));
-        print_text_locked(item.row, item.column, item.wrap, item.text);
-    }
-}
-
 inline void Surface::print_text_locked(int row, int column, bool wrap, std::string_view text) {
     if (row != 0) {
         row_ = std::clamp(row, 1, TEXT_ROWS);
@@ -514,6 +505,44 @@ inline void Surface::print_locked(std::string_view text) {
         return;
     }
     print_controls(text);
+}
+
+void Surface::print_cleared(int row, int column, int width, int colour, std::string_view prefix,
+                            std::string_view text) {
+    begin_drawing();
+    foreground_ = static_cast<uint8_t>(colour & (ATTRIBUTE_COUNT - 1));
+    row = std::clamp(row, 1, TEXT_ROWS);
+    column = std::clamp(column, 1, TEXT_COLUMNS);
+    const size_t used = prefix.size() + text.size();
+    const auto* prefix_bytes = reinterpret_cast<const uint8_t*>(prefix.data());
+    const auto* text_bytes = reinterpret_cast<const uint8_t*>(text.data());
+    // The usual case: the blanks fit in the row, and the prefix and the text fit in the blanks
+    // without a control byte. No fit test can then start a new row, and what shows is the
+    // prefix, the text and the rest of the blanks.
+    if (deferred_ && width >= 1 && column + width - 1 <= TEXT_COLUMNS &&
+        used <= static_cast<size_t>(width) && !any_below_32(prefix_bytes, prefix.size()) &&
+        !any_below_32(text_bytes, text.size())) {
+        const int r = row - 1, first = column - 1;
+        const size_t cells = static_cast<size_t>(width);
+        if ((owned_rows_ >> r) & 1) std::memset(&owner_[r][first], 0, cells);
+        uint8_t* codes = &codes_[r][first];
+        std::memcpy(codes, prefix_bytes, prefix.size());
+        std::memcpy(codes + prefix.size(), text_bytes, text.size());
+        std::memset(codes + used, ' ', cells - used);
+        std::memset(&colours_[r][first], foreground_, cells);
+        const ColumnBits bits = column_bits(first, first + width - 1);
+        pending_[r].low |= bits.low;
+        pending_[r].high |= bits.high;
+        any_pending_ = true;
+        row_ = row;
+        column_ = column + static_cast<int>(used);
+        touch();
+        return;
+    }
+    const std::string blanks(static_cast<size_t>(std::max(width, 0)), ' ');
+    print_text_locked(row, column, true, blanks);
+    print_text_locked(row, column, true, prefix);
+    print_text_locked(0, 0, true, text);
 }
 
 void Surface::print_controls(std::string_view text) {

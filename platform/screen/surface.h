@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <string_view>
 
@@ -85,18 +84,12 @@ public:
     // The three above in one call: place the cursor (unless `row` is 0), the fit test when
     // `wrap` is set, then the print.
     void print_text(int row, int column, bool wrap, std::string_view text);
-    // One print of a run of them: the colour to set first (NO_COLOUR: keep it), then as
-    // print_text.
-    struct PrintItem {
-        static constexpr int NO_COLOUR = -1;
-        int colour;
-        int row;
-        int column;
-        bool wrap;
-        std::string_view text;
-    };
-    // The items in order, each exactly as set_color and print_text would do it, in one call.
-    void print_items(std::initializer_list<PrintItem> items);
+    // A row's field cleared and written in one call: the same as set_color(colour), then
+    // print_text(row, column, true, `width` blanks), print_text(row, column, true, prefix) and
+    // print_text(0, 0, true, text). When both texts are plain and fit in the field, the
+    // field's cells are written once.
+    void print_cleared(int row, int column, int width, int colour, std::string_view prefix,
+                       std::string_view text);
 
     // A masked read-out in one call: the text that print_using_integer, print_using_single or
     // print_using_extended makes of `value` by `mask`, placed at (row, column) and printed

@@ -4,6 +4,7 @@
 // target share it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,6 +26,9 @@ public:
         return raw / 2.0 - 40;
     }
 
+    // Where the last masked read-out was printed, so that later calls can cover it.
+    int readout_row = 1, readout_column = 1;
+
 private:
     const uint8_t* data_;
     size_t size_;
@@ -39,7 +43,7 @@ inline bool run_surface_call(ByteSource& bytes, screen::Surface& deferred,
         call(deferred);
         call(immediate);
     };
-    const int op = bytes.next() % 16;
+    const int op = bytes.next() % 18;
     switch (op) {
     case 0:
     case 1:
@@ -121,6 +125,50 @@ inline bool run_surface_call(ByteSource& bytes, screen::Surface& deferred,
     case 14: {  // the fit test alone, which may start a new row
         std::string text(static_cast<size_t>(bytes.next() % 82), 'w');
         both([&](screen::Surface& s) { s.wrap_before_print(text); });
+        break;
+    }
+    case 15: {  // a field cleared and written: mostly plain texts that fit, now and then not
+        // Half of them over or beside the last read-out.
+        const bool near = bytes.next() % 2 == 0;
+        const int row = near ? bytes.readout_row : bytes.next() % screen::TEXT_ROWS + 1;
+        const int column = near ? std::max(1, bytes.readout_column - 12 + bytes.next() % 20)
+                                : bytes.next() % screen::TEXT_COLUMNS + 1;
+        const int width = near ? bytes.next() % 24 : bytes.next() % 96 - 4;
+        const int colour = bytes.next() % screen::ATTRIBUTE_COUNT;
+        auto some_text = [&](int longest) {
+            std::string text(static_cast<size_t>(bytes.next() % (longest + 1)), ' ');
+            for (char& c : text) {
+                int code = 32 + bytes.next() % 224;
+                if (bytes.next() % 32 == 0) code = bytes.next() % 32;  // a control byte or glyph
+                if (code == 7 || code == 12) code = 'x';
+                c = static_cast<char>(code);
+            }
+            return text;
+        };
+        const std::string prefix = some_text(6);
+        const std::string text = some_text(near ? 16 : 70);
+        both([&](screen::Surface& s) { s.print_cleared(row, column, width, colour, prefix, text); });
+        break;
+    }
+    case 16: {  // a masked read-out, kept as mask and value when it surely fits
+        static const screen::Mask masks[] = {screen::Mask("##.## V  "), screen::Mask("Seq  #### "),
+                                             screen::Mask("#### "), screen::Mask("##.#")};
+        const screen::Mask& mask = masks[bytes.next() % 4];
+        const int row = bytes.next() % screen::TEXT_ROWS + 1;
+        const int column = bytes.next() % screen::TEXT_COLUMNS + 1;
+        const int colour = bytes.next() % screen::ATTRIBUTE_COUNT;
+        // Mostly within the field, now and then too wide for it.
+        const int high = bytes.next();
+        const double value = ((high << 8 | bytes.next()) - 32768) / (high % 8 == 0 ? 1.0 : 700.0);
+        const int kind = bytes.next() % 3;
+        bytes.readout_row = row;
+        bytes.readout_column = column;
+        both([&](screen::Surface& s) {
+            s.set_color(colour);
+            if (kind == 0) s.print_masked_integer(row, column, mask, static_cast<int64_t>(value));
+            else if (kind == 1) s.print_masked_single(row, column, mask, static_cast<float>(value));
+            else s.print_masked_extended(row, column, mask, value);
+        });
         break;
     }
     default:  // now and then the whole screen is cleared
