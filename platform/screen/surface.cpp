@@ -132,30 +132,6 @@ void Surface::render_cell(int row, int column) const {
     }
 }
 
-namespace {
-// Columns `first` to `last` (0-based, first <= last, within one row) as row bits.
-struct ColumnBits {
-    uint64_t low, high;
-};
-// The columns before each column n of a row (n = 0 to 80) as row bits, so that a range is the
-// difference of two entries.
-struct ColumnPrefixes {
-    ColumnBits before[TEXT_COLUMNS + 1];
-    constexpr ColumnPrefixes() : before{} {
-        for (int n = 0; n <= TEXT_COLUMNS; ++n) {
-            before[n].low = n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
-            before[n].high = n <= 64 ? 0 : (uint64_t{1} << (n - 64)) - 1;
-        }
-    }
-};
-constexpr ColumnPrefixes COLUMN_PREFIXES;
-inline ColumnBits column_bits(int first, int last) {
-    const ColumnBits& end = COLUMN_PREFIXES.before[last + 1];
-    const ColumnBits& start = COLUMN_PREFIXES.before[first];
-    return {end.low & ~start.low, end.high & ~start.high};
-}
-}  // namespace
-
 void Surface::form_deferred(int row, int first) const {
     const DeferredPrint& print = deferred_prints_[row][first];
     uint8_t* owner = owner_[row];
@@ -313,19 +289,6 @@ void Surface::new_row() {
     column_ = 1;
 }
 
-namespace {
-// The cells of a read-out (at most 16) owned in two overlapping stores rather than a call.
-[[gnu::always_inline]] inline void own_cells(uint8_t* to, uint8_t owner, size_t count) {
-    const uint64_t bytes = 0x0101010101010101ULL * owner;
-    if (count >= 8) {
-        std::memcpy(to, &bytes, 8);
-        std::memcpy(to + count - 8, &bytes, 8);
-    } else {
-        for (size_t i = 0; i < count; ++i) to[i] = owner;
-    }
-}
-}  // namespace
-
 // Characters at the cursor, all within the rest of its row.
 inline void Surface::put_run(const uint8_t* codes, int count) {
     const int row = row_ - 1, first = column_ - 1;
@@ -382,81 +345,10 @@ inline void Surface::print_text_locked(int row, int column, bool wrap, std::stri
     print_locked(text);
 }
 
-// Inlined into each of the three read-out calls: it is most of their work.
-[[gnu::always_inline]] inline Surface::DeferredPrint* Surface::defer_masked(int row, int column,
-                                                                          const Mask& mask) {
-    row = std::clamp(row, 1, TEXT_ROWS);
-    column = std::clamp(column, 1, TEXT_COLUMNS);
-    const int length = static_cast<int>(mask.text().size());
-    // A text that would run on into the next row is printed at once.
-    if (column + length - 1 > TEXT_COLUMNS) return nullptr;
-
-    const int r = row - 1, first = column - 1;
-    const ColumnBits bits = column_bits(first, first + length - 1);
-    DeferredPrint& print = deferred_prints_[r][first];
-    // Nearly always the read-out replaces the one printed at the same place for the line
-    // before. A longer one kept there still owns cells past this one's end: they show its
-    // text, which is formed before its place is taken.
-    if (((owned_rows_ >> r) & 1) && print.size > length) form_deferred(r, first);
-    own_cells(&owner_[r][first], static_cast<uint8_t>(first + 1), static_cast<size_t>(length));
-    owned_rows_ |= uint32_t{1} << r;
-    print.colour = foreground_;
-    print.size = static_cast<uint8_t>(length);
-    std::memcpy(print.mask, mask.kept_bytes(), Mask::KEPT_SIZE);
-    // Its cells' pixels are stale as well, so every read of them forms the text first.
-    pending_[r].low |= bits.low;
-    pending_[r].high |= bits.high;
-    any_pending_ = true;
-    row_ = row;
-    column_ = column + length;
-    touch();
-    return &print;
-}
-
 void Surface::print_placed(int row, int column, std::string_view text) {
     row_ = std::clamp(row, 1, TEXT_ROWS);
     column_ = std::clamp(column, 1, TEXT_COLUMNS);
     print_locked(text);
-}
-
-void Surface::print_masked_integer(int row, int column, const Mask& mask, int64_t value) {
-    begin_drawing();
-    if (deferred_ && mask.keepable() && mask.fit().holds(static_cast<long double>(value))) {
-        if (DeferredPrint* print = defer_masked(row, column, mask)) {
-            print->kind = MaskedKind::INTEGER;
-            print->integer = value;
-            return;
-        }
-    }
-    // Formed first: a value that cannot be formatted raises before the cursor moves.
-    const std::string text = print_using_integer(mask.text(), value);
-    print_placed(row, column, text);
-}
-
-void Surface::print_masked_single(int row, int column, const Mask& mask, float value) {
-    begin_drawing();
-    if (deferred_ && mask.keepable() && mask.fit().holds(value)) {
-        if (DeferredPrint* print = defer_masked(row, column, mask)) {
-            print->kind = MaskedKind::SINGLE;
-            print->single = value;
-            return;
-        }
-    }
-    const std::string text = print_using_single(mask.text(), value);
-    print_placed(row, column, text);
-}
-
-void Surface::print_masked_extended(int row, int column, const Mask& mask, long double value) {
-    begin_drawing();
-    if (deferred_ && mask.keepable() && mask.fit().holds(value)) {
-        if (DeferredPrint* print = defer_masked(row, column, mask)) {
-            print->kind = MaskedKind::EXTENDED;
-            print->extended = value;
-            return;
-        }
-    }
-    const std::string text = print_using_extended(mask.text(), value);
-    print_placed(row, column, text);
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "platform/screen/masked.h"
 #include "platform/screen/palette.h"
 #include "platform/screen/hand_over.h"
+#include "platform/screen/row_bits.h"
 
 namespace screen {
 
@@ -98,9 +99,41 @@ public:
     // the text surely keeps the mask's length and fits in its row, it is formed only when its
     // cells are read or drawn, or only partly printed over: a read-out that the next line's
     // covers completely is never formed at all.
-    void print_masked_integer(int row, int column, const Mask& mask, int64_t value);
-    void print_masked_single(int row, int column, const Mask& mask, float value);
-    void print_masked_extended(int row, int column, const Mask& mask, long double value);
+    // Inline: a panel prints nine of them a line.
+    void print_masked_integer(int row, int column, const Mask& mask, int64_t value) {
+        begin_drawing();
+        if (deferred_ && mask.keepable() && mask.fit().holds(static_cast<long double>(value))) {
+            if (DeferredPrint* print = defer_masked(row, column, mask)) {
+                print->kind = MaskedKind::INTEGER;
+                print->integer = value;
+                return;
+            }
+        }
+        // Formed first: a value that cannot be formatted raises before the cursor moves.
+        print_placed(row, column, print_using_integer(mask.text(), value));
+    }
+    void print_masked_single(int row, int column, const Mask& mask, float value) {
+        begin_drawing();
+        if (deferred_ && mask.keepable() && mask.fit().holds(value)) {
+            if (DeferredPrint* print = defer_masked(row, column, mask)) {
+                print->kind = MaskedKind::SINGLE;
+                print->single = value;
+                return;
+            }
+        }
+        print_placed(row, column, print_using_single(mask.text(), value));
+    }
+    void print_masked_extended(int row, int column, const Mask& mask, long double value) {
+        begin_drawing();
+        if (deferred_ && mask.keepable() && mask.fit().holds(value)) {
+            if (DeferredPrint* print = defer_masked(row, column, mask)) {
+                print->kind = MaskedKind::EXTENDED;
+                print->extended = value;
+                return;
+            }
+        }
+        print_placed(row, column, print_using_extended(mask.text(), value));
+    }
 
     // Coordinates are rounded to the nearest pixel, ties to even; off-surface points are left out.
     void set_pixel(double x, double y, int attribute);
@@ -179,7 +212,33 @@ private:
     // Places the cursor and keeps a masked read-out as a deferred print, when its text (of the
     // mask's length) fits in the row: returns the print, for the caller to store the value.
     // Else changes nothing and returns null: the text must be formed and printed now.
-    DeferredPrint* defer_masked(int row, int column, const Mask& mask);
+    DeferredPrint* defer_masked(int row, int column, const Mask& mask) {
+        row = row < 1 ? 1 : row > TEXT_ROWS ? TEXT_ROWS : row;
+        column = column < 1 ? 1 : column > TEXT_COLUMNS ? TEXT_COLUMNS : column;
+        const int length = static_cast<int>(mask.text().size());
+        // A text that would run on into the next row is printed at once.
+        if (column + length - 1 > TEXT_COLUMNS) return nullptr;
+        const int r = row - 1, first = column - 1;
+        DeferredPrint& print = deferred_prints_[r][first];
+        // Nearly always the read-out replaces the one printed at the same place for the line
+        // before. A longer one kept there still owns cells past this one's end: they show its
+        // text, which is formed before its place is taken.
+        if (((owned_rows_ >> r) & 1) && print.size > length) form_deferred(r, first);
+        fill_short(&owner_[r][first], static_cast<uint8_t>(first + 1), static_cast<size_t>(length));
+        owned_rows_ |= uint32_t{1} << r;
+        print.colour = foreground_;
+        print.size = static_cast<uint8_t>(length);
+        std::memcpy(print.mask, mask.kept_bytes(), Mask::KEPT_SIZE);
+        // Its cells' pixels are stale as well, so every read of them forms the text first.
+        const ColumnBits bits = column_bits(first, first + length - 1);
+        pending_[r].low |= bits.low;
+        pending_[r].high |= bits.high;
+        any_pending_ = true;
+        row_ = row;
+        column_ = column + length;
+        touch();
+        return &print;
+    }
     void print_placed(int row, int column, std::string_view text);
     // Rows and columns are 0-based. Forms the text of the deferred print that starts at
     // (row, first) and writes the cells it still owns.

@@ -1,0 +1,48 @@
+// Sets of the 80 columns of a text row as two words of bits, for the surface's bookkeeping.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/screen/constants.h"
+
+namespace screen {
+
+// Columns 1 to 64 (0-based 0 to 63) in `low`, 65 to 80 in `high`.
+struct ColumnBits {
+    uint64_t low, high;
+};
+
+// The columns before each column n of a row (n = 0 to 80), so that a range is the difference
+// of two entries.
+struct ColumnPrefixes {
+    ColumnBits before[TEXT_COLUMNS + 1];
+    constexpr ColumnPrefixes() : before{} {
+        for (int n = 0; n <= TEXT_COLUMNS; ++n) {
+            before[n].low = n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+            before[n].high = n <= 64 ? 0 : (uint64_t{1} << (n - 64)) - 1;
+        }
+    }
+};
+inline constexpr ColumnPrefixes COLUMN_PREFIXES;
+
+// Columns `first` to `last` (0-based, first <= last, within one row).
+inline ColumnBits column_bits(int first, int last) {
+    const ColumnBits& end = COLUMN_PREFIXES.before[last + 1];
+    const ColumnBits& start = COLUMN_PREFIXES.before[first];
+    return {end.low & ~start.low, end.high & ~start.high};
+}
+
+// `count` bytes (at most 16) set to `value` in two overlapping stores rather than a call.
+inline void fill_short(uint8_t* to, uint8_t value, size_t count) {
+    const uint64_t bytes = 0x0101010101010101ULL * value;
+    if (count >= 8) {
+        std::memcpy(to, &bytes, 8);
+        std::memcpy(to + count - 8, &bytes, 8);
+    } else {
+        for (size_t i = 0; i < count; ++i) to[i] = value;
+    }
+}
+
+}  // namespace screen
