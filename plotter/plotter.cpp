@@ -194,9 +194,11 @@ void Plotter::show_frame_readouts() {
     for (int n = 0; n < CHANNEL_COUNT; ++n) {  // 363-368
         s.set_color(CHANNEL_COLOUR[n]);
         // The product is formed in 64 bits, so a value too large for the field still shows
-        // its true size after "%".
-        long double value =
-            static_cast<long double>(int64_t{frame.channel_value[n]} * READOUT_FACTOR[n]) / 4096;
+        // its true size after "%". Scaling by 2^-12 is exact, as the division by 4096 is, and
+        // cheaper.
+        const long double value =
+            static_cast<long double>(int64_t{frame.channel_value[n]} * READOUT_FACTOR[n]) *
+            (1.0L / 4096);
         s.print_masked_extended(common::readout_row(n), common::readout_column(n),
                                 readout_mask(n), value);
     }
