@@ -45,4 +45,30 @@ inline void fill_short(uint8_t* to, uint8_t value, size_t count) {
     }
 }
 
+// `count` bytes copied, from a source that does not overlap: short ones (at most 16, as most
+// panel texts are) in two overlapping moves, longer ones by the library.
+inline void copy_cells(uint8_t* to, const uint8_t* from, size_t count) {
+    if (count > 16 || count < 4) {
+        std::memcpy(to, from, count);
+    } else if (count >= 8) {
+        uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + count - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + count - 8, &tail, 8);
+    } else {
+        uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + count - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + count - 4, &tail, 4);
+    }
+}
+
+// `count` bytes set to `value`: short ones as fill_short, longer ones by the library.
+inline void fill_cells(uint8_t* to, uint8_t value, size_t count) {
+    if (count >= 8 && count <= 16) fill_short(to, value, count);
+    else std::memset(to, value, count);
+}
+
 }  // namespace screen

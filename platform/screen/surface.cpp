@@ -290,13 +290,13 @@ void Surface::new_row() {
 }
 
 // Characters at the cursor, all within the rest of its row.
-inline void Surface::put_run(const uint8_t* codes, int count) {
+[[gnu::always_inline]] inline void Surface::put_run(const uint8_t* codes, int count) {
     const int row = row_ - 1, first = column_ - 1;
     const ColumnBits bits = column_bits(first, first + count - 1);
     // The cells a deferred read-out still owns become this print's.
     if ((owned_rows_ >> row) & 1) std::memset(&owner_[row][first], 0, static_cast<size_t>(count));
-    std::memcpy(&codes_[row][first], codes, static_cast<size_t>(count));
-    std::memset(&colours_[row][first], foreground_, static_cast<size_t>(count));
+    copy_cells(&codes_[row][first], codes, static_cast<size_t>(count));
+    fill_cells(&colours_[row][first], foreground_, static_cast<size_t>(count));
     column_ += count;
     if (!deferred_) {
         for (int column = first; column < first + count; ++column) render_cell(row, column);
@@ -372,6 +372,14 @@ namespace {
         return ((chunk - 0x2020202020202020ULL) & ~chunk & 0x8080808080808080ULL) != 0;
     };
     if (size < 8) {
+        if (size >= 4) {
+            // Two overlapping words of four.
+            uint32_t head, tail;
+            std::memcpy(&head, bytes, 4);
+            std::memcpy(&tail, bytes + size - 4, 4);
+            const uint64_t chunk = uint64_t{head} << 32 | tail;
+            return below(chunk);
+        }
         for (size_t i = 0; i < size; ++i)
             if (bytes[i] < 32) return true;
         return false;
@@ -386,7 +394,7 @@ namespace {
 }
 }  // namespace
 
-inline void Surface::print_locked(std::string_view text) {
+[[gnu::always_inline]] inline void Surface::print_locked(std::string_view text) {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const size_t size = text.size();
     // Nearly every text holds no byte below 32 and fits in the rest of its row: one run.
@@ -418,7 +426,7 @@ void Surface::print_cleared(int row, int column, int width, int colour, std::str
         const size_t cells = static_cast<size_t>(width);
         if ((owned_rows_ >> r) & 1) std::memset(&owner_[r][first], 0, cells);
         uint8_t* codes = &codes_[r][first];
-        std::memcpy(codes, prefix_bytes, prefix.size());
+        copy_cells(codes, prefix_bytes, prefix.size());
         std::memcpy(codes + prefix.size(), text_bytes, text.size());
         std::memset(codes + used, ' ', cells - used);
         std::memset(&colours_[r][first], foreground_, cells);
