@@ -7,19 +7,6 @@
 
 namespace common {
 
-const screen::Mask& seq_mask() {
-    static const screen::Mask mask("Seq  #### ");
-    return mask;
-}
-const screen::Mask& dev_mask() {
-    static const screen::Mask mask("Dev  ####");
-    return mask;
-}
-const screen::Mask& sw_mask() {
-    static const screen::Mask mask("Sw   ####");
-    return mask;
-}
-
 namespace {
 
 constexpr int LEGEND_ROW = 22;

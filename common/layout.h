@@ -8,6 +8,7 @@
 #include "common/frame_line.h"
 #include "platform/screen/masked.h"
 #include "platform/screen/runtime.h"
+#include "platform/screen/surface.h"
 
 namespace common {
 
@@ -58,10 +59,19 @@ void show_time(screen::Runtime& runtime, std::string_view frame_line);
 constexpr int readout_row(int channel) { return 23 + channel % 3; }
 constexpr int readout_column(int channel) { return channel < 3 ? 28 : 61; }
 constexpr int SEQ_ROW = 23, DEV_ROW = 24, SW_ROW = 25, COUNTER_COLUMN = 69;
-// Their masks, read once for every line of every replay.
-const screen::Mask& seq_mask();
-const screen::Mask& dev_mask();
-const screen::Mask& sw_mask();
+// Their places and masks, settled once for every line of every replay.
+inline const screen::ReadoutPlace& seq_place() {
+    static const screen::ReadoutPlace place(SEQ_ROW, COUNTER_COLUMN, "Seq  #### ");
+    return place;
+}
+inline const screen::ReadoutPlace& dev_place() {
+    static const screen::ReadoutPlace place(DEV_ROW, COUNTER_COLUMN, "Dev  ####");
+    return place;
+}
+inline const screen::ReadoutPlace& sw_place() {
+    static const screen::ReadoutPlace place(SW_ROW, COUNTER_COLUMN, "Sw   ####");
+    return place;
+}
 
 // A plotted dot: the centre pixel, the ring of `dot_radius`, then the rings of radius 1 and 2
 // when the radius is above 1 and above 2.

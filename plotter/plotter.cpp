@@ -14,9 +14,6 @@ namespace plotter {
 
 using common::CHANNEL_COLOUR;
 using common::CHANNEL_COUNT;
-using common::dev_mask;
-using common::seq_mask;
-using common::sw_mask;
 using common::LABEL_COLOUR;
 using common::PLOT_BASELINE;
 using common::PLOT_LEFT;
@@ -30,13 +27,17 @@ constexpr int CURRENT_CHANNEL = 3;
 // Chart pixels per unit: 16 per volt for channels 0 to 2 and per 16/55 degree for channels
 // 4 and 5; channel 3 is drawn at 51.2 pixels per ampere.
 constexpr int PLOT_DIVISOR[CHANNEL_COUNT] = {16, 16, 16, 5, 16, 16};
-// The read-out masks, read once for every line of every replay.
-const screen::Mask& readout_mask(int channel) {
-    static const screen::Mask masks[CHANNEL_COUNT] = {
-        screen::Mask("##.## V  "), screen::Mask("##.## V  "), screen::Mask("##.## V  "),
-        screen::Mask("##.## A  "), screen::Mask("##.## C  "), screen::Mask("##.## C  "),
+// The read-outs' places and masks, settled once for every line of every replay.
+const screen::ReadoutPlace& readout_place(int channel) {
+    static const screen::ReadoutPlace places[CHANNEL_COUNT] = {
+        {common::readout_row(0), common::readout_column(0), "##.## V  "},
+        {common::readout_row(1), common::readout_column(1), "##.## V  "},
+        {common::readout_row(2), common::readout_column(2), "##.## V  "},
+        {common::readout_row(3), common::readout_column(3), "##.## A  "},
+        {common::readout_row(4), common::readout_column(4), "##.## C  "},
+        {common::readout_row(5), common::readout_column(5), "##.## C  "},
     };
-    return masks[channel];
+    return places[channel];
 }
 // Read-out scale: value x 16 / 4096 gives volts or amperes, value x 55 / 4096 degrees.
 constexpr int READOUT_FACTOR[CHANNEL_COUNT] = {16, 16, 16, 16, 55, 55};
@@ -199,15 +200,12 @@ void Plotter::show_frame_readouts() {
         const long double value =
             static_cast<long double>(int64_t{frame.channel_value[n]} * READOUT_FACTOR[n]) *
             (1.0L / 4096);
-        s.print_masked_extended(common::readout_row(n), common::readout_column(n),
-                                readout_mask(n), value);
+        s.print_masked_extended(readout_place(n), value);
     }
     common::show_hex_line(rt_, frame_line);  // 371-373
-    s.print_masked_integer(common::SEQ_ROW, common::COUNTER_COLUMN, seq_mask(), frame.seq);  // 375
-    s.print_masked_integer(common::DEV_ROW, common::COUNTER_COLUMN, dev_mask(),
-                           frame.dev_sw & 15);  // 377
-    s.print_masked_integer(common::SW_ROW, common::COUNTER_COLUMN, sw_mask(),
-                           frame.dev_sw >> 4);  // 379
+    s.print_masked_integer(common::seq_place(), frame.seq);  // 375
+    s.print_masked_integer(common::dev_place(), frame.dev_sw & 15);  // 377
+    s.print_masked_integer(common::sw_place(), frame.dev_sw >> 4);   // 379
     common::show_time(rt_, frame_line);  // 381
     s.set_color(LABEL_COLOUR);           // 382
 }

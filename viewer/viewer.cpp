@@ -14,9 +14,6 @@ namespace viewer {
 
 using common::CHANNEL_COLOUR;
 using common::CHANNEL_COUNT;
-using common::dev_mask;
-using common::seq_mask;
-using common::sw_mask;
 using common::LABEL_COLOUR;
 
 namespace {
@@ -37,10 +34,17 @@ constexpr CountLabel COUNT_LABELS[] = {
     {18, 78, "000"}, {14, 78, "400"}, {10, 78, "800"}, {6, 78, "C00"}, {2, 78, "FFF"},
 };
 
-// The read-out masks, read once for every line of every replay.
-const screen::Mask& count_mask() {
-    static const screen::Mask mask("#### ");
-    return mask;
+// The read-outs' places and mask, settled once for every line of every replay.
+const screen::ReadoutPlace& count_place(int channel) {
+    static const screen::ReadoutPlace places[CHANNEL_COUNT] = {
+        {common::readout_row(0), common::readout_column(0), "#### "},
+        {common::readout_row(1), common::readout_column(1), "#### "},
+        {common::readout_row(2), common::readout_column(2), "#### "},
+        {common::readout_row(3), common::readout_column(3), "#### "},
+        {common::readout_row(4), common::readout_column(4), "#### "},
+        {common::readout_row(5), common::readout_column(5), "#### "},
+    };
+    return places[channel];
 }
 
 // Colours are held as singles and rounded, ties to even, where they are used.
@@ -158,20 +162,17 @@ void Viewer::show_raw_readouts() {
         // An infinite count cannot be formatted: the step fails and its field keeps its text.
         rt_.step(227 + n, [&] {
             s.set_color(attribute_of(CHANNEL_COLOUR[n]));
-            s.print_masked_single(common::readout_row(n), common::readout_column(n), count_mask(),
-                                  frame.channel_raw[n]);
+            s.print_masked_single(count_place(n), frame.channel_raw[n]);
         });
     }
     common::show_hex_line(rt_, frame_line);  // 235-237
     rt_.step(239, [&] {
-        s.print_masked_single(common::SEQ_ROW, common::COUNTER_COLUMN, seq_mask(), frame.seq);
+        s.print_masked_single(common::seq_place(), frame.seq);
     });
     // The line's own device, also when "ALL" replaces device_id by the wanted device.
-    s.print_masked_integer(common::DEV_ROW, common::COUNTER_COLUMN, dev_mask(),
-                           rounded_or_zero(frame.dev_sw) & 15);  // 241
+    s.print_masked_integer(common::dev_place(), rounded_or_zero(frame.dev_sw) & 15);  // 241
     rt_.step(243, [&] {
-        s.print_masked_single(common::SW_ROW, common::COUNTER_COLUMN, sw_mask(),
-                              std::floor(frame.dev_sw / 16));
+        s.print_masked_single(common::sw_place(), std::floor(frame.dev_sw / 16));
     });
     common::show_time(rt_, frame_line);           // 245
     s.set_color(attribute_of(LABEL_COLOUR));      // 246

@@ -52,6 +52,33 @@ using Pixels = std::array<uint8_t, SCREEN_WIDTH * SCREEN_HEIGHT>;
 //
 // Neither side of the presenter waits: it tries the surface and the offered slot and shows
 // what it already has when both are busy. The routine may wait, for a copy in progress only.
+// A read-out's place and mask, settled once for every line that prints it there: the row and
+// column brought within the grid, and whether the read-out may be kept as mask and value
+// there (a keepable mask whose text fits in the rest of the row).
+class ReadoutPlace {
+public:
+    ReadoutPlace(int row, int column, const Mask& mask)
+        : mask_(mask),
+          row_(row < 1 ? 1 : row > TEXT_ROWS ? TEXT_ROWS : row),
+          column_(column < 1 ? 1 : column > TEXT_COLUMNS ? TEXT_COLUMNS : column),
+          length_(static_cast<int>(mask.text().size())),
+          kept_(mask.keepable() && column_ + length_ - 1 <= TEXT_COLUMNS),
+          columns_(kept_ ? column_bits(column_ - 1, column_ + length_ - 2) : ColumnBits{0, 0}) {}
+    ReadoutPlace(int row, int column, std::string_view mask) : ReadoutPlace(row, column, Mask(mask)) {}
+
+    const Mask& mask() const { return mask_; }
+    int row() const { return row_; }
+    int column() const { return column_; }
+    bool kept() const { return kept_; }
+
+private:
+    friend class Surface;
+    Mask mask_;
+    int row_, column_, length_;
+    bool kept_;
+    ColumnBits columns_;
+};
+
 class Surface {
 public:
     explicit Surface(Backend& backend);
@@ -93,46 +120,52 @@ public:
                        std::string_view text);
 
     // A masked read-out in one call: the text that print_using_integer, print_using_single or
-    // print_using_extended makes of `value` by `mask`, placed at (row, column) and printed
-    // without the fit test. The same surface, cursor and error as forming the text and
-    // printing it; a value that cannot be formatted raises before anything is printed. When
-    // the text surely keeps the mask's length and fits in its row, it is formed only when its
-    // cells are read or drawn, or only partly printed over: a read-out that the next line's
-    // covers completely is never formed at all.
-    // Inline: a panel prints nine of them a line.
-    void print_masked_integer(int row, int column, const Mask& mask, int64_t value) {
+    // print_using_extended makes of `value` by the place's mask, placed at its row and column
+    // and printed without the fit test. The same surface, cursor and error as forming the text
+    // and printing it; a value that cannot be formatted raises before anything is printed.
+    // When the text surely keeps the mask's length and fits in its row, it is formed only when
+    // its cells are read or drawn, or only partly printed over: a read-out that the next line's
+    // covers completely is never formed at all. Inline: a panel prints nine of them a line.
+    void print_masked_integer(const ReadoutPlace& place, int64_t value) {
         begin_drawing();
-        if (deferred_ && mask.keepable() && mask.fit().holds(static_cast<long double>(value))) {
-            if (DeferredPrint* print = defer_masked(row, column, mask)) {
-                print->kind = MaskedKind::INTEGER;
-                print->integer = value;
-                return;
-            }
+        if (deferred_ && place.kept() && place.mask().fit().holds(static_cast<long double>(value))) {
+            DeferredPrint& print = keep_masked(place);
+            print.kind = MaskedKind::INTEGER;
+            print.integer = value;
+            return;
         }
         // Formed first: a value that cannot be formatted raises before the cursor moves.
-        print_placed(row, column, print_using_integer(mask.text(), value));
+        print_placed(place.row(), place.column(), print_using_integer(place.mask().text(), value));
+    }
+    void print_masked_single(const ReadoutPlace& place, float value) {
+        begin_drawing();
+        if (deferred_ && place.kept() && place.mask().fit().holds(value)) {
+            DeferredPrint& print = keep_masked(place);
+            print.kind = MaskedKind::SINGLE;
+            print.single = value;
+            return;
+        }
+        print_placed(place.row(), place.column(), print_using_single(place.mask().text(), value));
+    }
+    void print_masked_extended(const ReadoutPlace& place, long double value) {
+        begin_drawing();
+        if (deferred_ && place.kept() && place.mask().fit().holds(value)) {
+            DeferredPrint& print = keep_masked(place);
+            print.kind = MaskedKind::EXTENDED;
+            print.extended = value;
+            return;
+        }
+        print_placed(place.row(), place.column(), print_using_extended(place.mask().text(), value));
+    }
+    // The same at a place given as row, column and mask.
+    void print_masked_integer(int row, int column, const Mask& mask, int64_t value) {
+        print_masked_integer(ReadoutPlace(row, column, mask), value);
     }
     void print_masked_single(int row, int column, const Mask& mask, float value) {
-        begin_drawing();
-        if (deferred_ && mask.keepable() && mask.fit().holds(value)) {
-            if (DeferredPrint* print = defer_masked(row, column, mask)) {
-                print->kind = MaskedKind::SINGLE;
-                print->single = value;
-                return;
-            }
-        }
-        print_placed(row, column, print_using_single(mask.text(), value));
+        print_masked_single(ReadoutPlace(row, column, mask), value);
     }
     void print_masked_extended(int row, int column, const Mask& mask, long double value) {
-        begin_drawing();
-        if (deferred_ && mask.keepable() && mask.fit().holds(value)) {
-            if (DeferredPrint* print = defer_masked(row, column, mask)) {
-                print->kind = MaskedKind::EXTENDED;
-                print->extended = value;
-                return;
-            }
-        }
-        print_placed(row, column, print_using_extended(mask.text(), value));
+        print_masked_extended(ReadoutPlace(row, column, mask), value);
     }
 
     // Coordinates are rounded to the nearest pixel, ties to even; off-surface points are left out.
@@ -209,16 +242,10 @@ private:
     void answer_calls(unsigned calls) const;
     void offer_picture() const;
     void clear_locked();
-    // Places the cursor and keeps a masked read-out as a deferred print, when its text (of the
-    // mask's length) fits in the row: returns the print, for the caller to store the value.
-    // Else changes nothing and returns null: the text must be formed and printed now.
-    DeferredPrint* defer_masked(int row, int column, const Mask& mask) {
-        row = row < 1 ? 1 : row > TEXT_ROWS ? TEXT_ROWS : row;
-        column = column < 1 ? 1 : column > TEXT_COLUMNS ? TEXT_COLUMNS : column;
-        const int length = static_cast<int>(mask.text().size());
-        // A text that would run on into the next row is printed at once.
-        if (column + length - 1 > TEXT_COLUMNS) return nullptr;
-        const int r = row - 1, first = column - 1;
+    // Places the cursor after a read-out at a kept place and keeps it as a deferred print:
+    // returns the print, for the caller to store the value.
+    DeferredPrint& keep_masked(const ReadoutPlace& place) {
+        const int r = place.row_ - 1, first = place.column_ - 1, length = place.length_;
         DeferredPrint& print = deferred_prints_[r][first];
         // Nearly always the read-out replaces the one printed at the same place for the line
         // before. A longer one kept there still owns cells past this one's end: they show its
@@ -228,16 +255,15 @@ private:
         owned_rows_ |= uint32_t{1} << r;
         print.colour = foreground_;
         print.size = static_cast<uint8_t>(length);
-        std::memcpy(print.mask, mask.kept_bytes(), Mask::KEPT_SIZE);
+        std::memcpy(print.mask, place.mask_.kept_bytes(), Mask::KEPT_SIZE);
         // Its cells' pixels are stale as well, so every read of them forms the text first.
-        const ColumnBits bits = column_bits(first, first + length - 1);
-        pending_[r].low |= bits.low;
-        pending_[r].high |= bits.high;
+        pending_[r].low |= place.columns_.low;
+        pending_[r].high |= place.columns_.high;
         any_pending_ = true;
-        row_ = row;
-        column_ = column + length;
+        row_ = place.row_;
+        column_ = place.column_ + length;
         touch();
-        return &print;
+        return print;
     }
     void print_placed(int row, int column, std::string_view text);
     // Rows and columns are 0-based. Forms the text of the deferred print that starts at
