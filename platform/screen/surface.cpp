@@ -938,13 +938,14 @@ inline void stamp_dot_of_two(uint8_t* c, uint8_t a, bool with_centre) {
     c[2 * W + 1] = a;
 }
 
-// The text columns of pixel columns x1 to x2, clipped to the surface; none when it misses.
-inline ColumnBits text_columns(int64_t x1, int64_t x2) {
-    x1 = std::max<int64_t>(x1, 0);
-    x2 = std::min<int64_t>(x2, SCREEN_WIDTH - 1);
-    if (x1 > x2) return {0, 0};
-    return column_bits(static_cast<int>(x1 / CELL_WIDTH), static_cast<int>(x2 / CELL_WIDTH));
-}
+// The text column of each pixel column's cell, as row bits.
+struct CellColumns {
+    ColumnBits of[TEXT_COLUMNS];
+    CellColumns() {
+        for (int column = 0; column < TEXT_COLUMNS; ++column) of[column] = column_bits(column, column);
+    }
+};
+const CellColumns CELL_COLUMNS;
 }  // namespace
 
 void Surface::plot_points(double x, double dot_radius, std::span<const PlotPoint> points) {
@@ -957,79 +958,101 @@ void Surface::plot_points(double x, double dot_radius, std::span<const PlotPoint
     const int64_t px = static_cast<int64_t>(std::rint(x));
     const int64_t cx = round_half_away(x);
     const bool px_on = px >= 0 && px < SCREEN_WIDTH;
-    const ColumnBits pixel_columns = text_columns(px, px);
-    // Dots are stamped when small and within the surface's columns; the text columns that
-    // such a dot can touch.
+    const ColumnBits pixel_columns = px_on ? CELL_COLUMNS.of[px / CELL_WIDTH] : ColumnBits{0, 0};
+
+    // Whatever the fast ways below leave, by the general drawing: the same pixels.
+    auto general = [&](const PlotPoint& point) {
+        switch (point.kind) {
+        case PlotPoint::DOT: draw_dot(x, point.y, dot_radius, point.attribute); break;
+        case PlotPoint::PIXEL: set_pixel(x, point.y, point.attribute); break;
+        case PlotPoint::MARK:
+            set_pixel(x, point.y, point.attribute);
+            draw_circle(x, point.y, dot_radius, point.attribute);
+            break;
+        }
+    };
+    auto pixel = [&](const PlotPoint& point) {
+        if (!px_on || !(std::fabs(point.y) < COORDINATE_LIMIT)) return;  // not drawn
+        const int64_t py = static_cast<int64_t>(std::rint(point.y));
+        if (static_cast<uint64_t>(py) >= SCREEN_HEIGHT) return;  // off the surface
+        const PendingRow& pending = pending_[static_cast<uint64_t>(py) / CELL_HEIGHT];
+        if ((pending.low & pixel_columns.low) | (pending.high & pixel_columns.high))
+            flush_pixels(px, py, px, py);
+        if constexpr (SURFACE_CHECKS) expect_drawn(px, px, py);
+        pixels_[static_cast<size_t>(py) * SCREEN_WIDTH + static_cast<size_t>(px)] =
+            static_cast<uint8_t>(point.attribute & (ATTRIBUTE_COUNT - 1));
+    };
+
+    // Dots are stamped when small and within the surface's columns: a row store reaches 8
+    // pixels from `reach` left of the centre.
     const Stamp* stamp = nullptr;
     if (std::fabs(dot_radius) <= SMALL_RING) {
         const Stamp& dots = dot_stamp(dot_radius);
-        // A row store reaches 8 pixels from `reach` left of the centre.
         if (dots.shape != StampShape::POINTS && cx - dots.reach >= 0 &&
             cx - dots.reach + 8 <= SCREEN_WIDTH)
             stamp = &dots;
     }
-    const int reach = stamp != nullptr ? stamp->reach : 1;
-    const ColumnBits dot_columns = text_columns(cx - reach, cx + reach);
-    const uint64_t last_top = SCREEN_HEIGHT - 1 - 2 * reach;
-    for (const PlotPoint& point : points) {
-        const double y = point.y;
-        const uint8_t a = static_cast<uint8_t>(point.attribute & (ATTRIBUTE_COUNT - 1));
-        if (point.kind == PlotPoint::PIXEL && px_on) {
-            if (!(std::fabs(y) < COORDINATE_LIMIT)) continue;  // not drawn
-            const int64_t py = static_cast<int64_t>(std::rint(y));
-            if (static_cast<uint64_t>(py) >= SCREEN_HEIGHT) continue;  // off the surface
-            const PendingRow& pending = pending_[static_cast<uint64_t>(py) / CELL_HEIGHT];
-            if ((pending.low & pixel_columns.low) | (pending.high & pixel_columns.high))
-                flush_pixels(px, py, px, py);
-            if constexpr (SURFACE_CHECKS) expect_drawn(px, px, py);
-            pixels_[static_cast<size_t>(py) * SCREEN_WIDTH + static_cast<size_t>(px)] = a;
-            continue;
-        }
-        if (point.kind == PlotPoint::DOT && stamp != nullptr && std::fabs(y) < COORDINATE_LIMIT) {
-            const int64_t cy = round_half_away(y);
-            const int64_t top = cy - reach;
-            if (static_cast<uint64_t>(top) <= last_top) [[likely]] {
-                // Wholly on the surface, as nearly every plotted dot is, and shorter than a
-                // text row: it lies in the one or two rows of its top and bottom.
-                const PendingRow& upper = pending_[static_cast<uint64_t>(top) / CELL_HEIGHT];
-                const PendingRow& lower =
-                    pending_[static_cast<uint64_t>(top + 2 * reach) / CELL_HEIGHT];
-                if (((upper.low | lower.low) & dot_columns.low) |
-                    ((upper.high | lower.high) & dot_columns.high))
-                    flush_pixels(cx - reach, top, cx + reach, top + 2 * reach);
-                const int64_t py = static_cast<int64_t>(std::rint(y));
-                const bool centred = px == cx && py == cy;
-                if constexpr (SURFACE_CHECKS) {
-                    expect_drawn(px, px, py);
-                    for (int64_t row = top; row <= top + 2 * reach; ++row)
-                        expect_drawn(cx - reach, cx + reach, row);
-                }
-                uint8_t* centre = pixels_.data() + cy * SCREEN_WIDTH + cx;
-                // Else the centre pixel lies beside the rings' centre, within the stamp.
-                if (!centred) [[unlikely]]
-                    centre[(py - cy) * SCREEN_WIDTH + (px - cx)] = a;
-                if (stamp->shape == StampShape::DOT_OF_TWO) [[likely]] {
-                    stamp_dot_of_two(centre, a, centred);
-                } else {
-                    const uint64_t* masks = centred ? stamp->row_masks_with_centre : stamp->row_masks;
-                    switch (reach) {
-                    case 1: stamp_rows<1>(centre, masks, a); break;
-                    case 2: stamp_rows<2>(centre, masks, a); break;
-                    default: stamp_rows<3>(centre, masks, a); break;
-                    }
-                }
+    if (stamp == nullptr) {
+        for (const PlotPoint& point : points)
+            if (point.kind == PlotPoint::PIXEL) pixel(point);
+            else general(point);
+        return;
+    }
+    auto stamp_all = [&]<StampShape SHAPE, int REACH>() {
+        // The text columns that a dot can touch: one or two, as it is narrower than a cell.
+        const ColumnBits left = CELL_COLUMNS.of[(cx - REACH) / CELL_WIDTH];
+        const ColumnBits right = CELL_COLUMNS.of[(cx + REACH) / CELL_WIDTH];
+        const ColumnBits columns{left.low | right.low, left.high | right.high};
+        const uint64_t* const masks = stamp->row_masks;
+        const uint64_t* const masks_with_centre = stamp->row_masks_with_centre;
+        for (const PlotPoint& point : points) {
+            if (point.kind == PlotPoint::PIXEL) {
+                pixel(point);
                 continue;
             }
+            const double y = point.y;
+            if (point.kind != PlotPoint::DOT || !(std::fabs(y) < COORDINATE_LIMIT)) {
+                general(point);
+                continue;
+            }
+            const int64_t cy = round_half_away(y);
+            const int64_t top = cy - REACH;
+            if (static_cast<uint64_t>(top) > SCREEN_HEIGHT - 1 - 2 * REACH) [[unlikely]] {
+                general(point);  // partly or wholly off the surface
+                continue;
+            }
+            // Shorter than a text row, the dot lies in the one or two rows of its top and
+            // bottom.
+            const PendingRow& upper = pending_[static_cast<uint64_t>(top) / CELL_HEIGHT];
+            const PendingRow& lower = pending_[static_cast<uint64_t>(top + 2 * REACH) / CELL_HEIGHT];
+            if (((upper.low | lower.low) & columns.low) | ((upper.high | lower.high) & columns.high))
+                flush_pixels(cx - REACH, top, cx + REACH, top + 2 * REACH);
+            const int64_t py = static_cast<int64_t>(std::rint(y));
+            if constexpr (SURFACE_CHECKS) {
+                expect_drawn(px, px, py);
+                for (int64_t row = top; row <= top + 2 * REACH; ++row)
+                    expect_drawn(cx - REACH, cx + REACH, row);
+            }
+            const uint8_t a = static_cast<uint8_t>(point.attribute & (ATTRIBUTE_COUNT - 1));
+            uint8_t* centre = pixels_.data() + cy * SCREEN_WIDTH + cx;
+            const bool centred = px == cx && py == cy;
+            // Else the centre pixel lies beside the rings' centre, within the stamp.
+            if (!centred) [[unlikely]]
+                centre[(py - cy) * SCREEN_WIDTH + (px - cx)] = a;
+            if constexpr (SHAPE == StampShape::DOT_OF_TWO)
+                stamp_dot_of_two(centre, a, centred);
+            else
+                stamp_rows<REACH>(centre, centred ? masks_with_centre : masks, a);
         }
-        // Anything else, partly or wholly off the surface or large, by the general drawing.
-        switch (point.kind) {
-        case PlotPoint::DOT: draw_dot(x, y, dot_radius, point.attribute); break;
-        case PlotPoint::PIXEL: set_pixel(x, y, point.attribute); break;
-        case PlotPoint::MARK:
-            set_pixel(x, y, point.attribute);
-            draw_circle(x, y, dot_radius, point.attribute);
-            break;
-        }
+    };
+    if (stamp->shape == StampShape::DOT_OF_TWO) {
+        stamp_all.template operator()<StampShape::DOT_OF_TWO, 2>();
+        return;
+    }
+    switch (stamp->reach) {
+    case 1: stamp_all.template operator()<StampShape::ROWS, 1>(); break;
+    case 2: stamp_all.template operator()<StampShape::ROWS, 2>(); break;
+    default: stamp_all.template operator()<StampShape::ROWS, 3>(); break;
     }
 }
 
