@@ -206,6 +206,7 @@ void Viewer::plot_raw_frame() {
     // step order.
     common::PlotPoint points[2 * CHANNEL_COUNT + 1];
     int count = 0;
+#pragma GCC unroll 6
     for (int n = 0; n < CHANNEL_COUNT; ++n) {  // 257-297
         draw_colour = CHANNEL_COLOUR[n];
         const int colour = attribute_of(draw_colour);
