@@ -1005,13 +1005,15 @@ void Surface::plot_points(double x, double dot_radius, std::span<const PlotPoint
         const ColumnBits columns{left.low | right.low, left.high | right.high};
         const uint64_t* const masks = stamp->row_masks;
         const uint64_t* const masks_with_centre = stamp->row_masks_with_centre;
+        const bool centred_x = px == cx;
         for (const PlotPoint& point : points) {
-            if (point.kind == PlotPoint::PIXEL) {
-                pixel(point);
+            const double y = point.y;
+            if (point.kind != PlotPoint::DOT) [[unlikely]] {
+                if (point.kind == PlotPoint::PIXEL) pixel(point);
+                else general(point);
                 continue;
             }
-            const double y = point.y;
-            if (point.kind != PlotPoint::DOT || !(std::fabs(y) < COORDINATE_LIMIT)) {
+            if (!(std::fabs(y) < COORDINATE_LIMIT)) [[unlikely]] {
                 general(point);
                 continue;
             }
@@ -1035,7 +1037,7 @@ void Surface::plot_points(double x, double dot_radius, std::span<const PlotPoint
             }
             const uint8_t a = static_cast<uint8_t>(point.attribute & (ATTRIBUTE_COUNT - 1));
             uint8_t* centre = pixels_.data() + cy * SCREEN_WIDTH + cx;
-            const bool centred = px == cx && py == cy;
+            const bool centred = centred_x && py == cy;
             // Else the centre pixel lies beside the rings' centre, within the stamp.
             if (!centred) [[unlikely]]
                 centre[(py - cy) * SCREEN_WIDTH + (px - cx)] = a;
