@@ -72,7 +72,7 @@ protected:
                                   std::string(static_cast<size_t>(1 + i % room), char('a' + i)));
                 }
             }
-            random_value = random_value * 7 + 3;
+            random_value = (random_value * 7 + 3) % 200003 - 1000;
         }
     }
 
