@@ -911,7 +911,8 @@ inline void stamp_rows(uint8_t* centre, const uint64_t* masks, uint8_t a) {
     const uint64_t fill = a * 0x0101010101010101ULL;
     uint8_t* p = centre - REACH * SCREEN_WIDTH - REACH;
 #pragma GCC unroll 8
-    for (int row = 0; row < 2 * REACH + 1; ++row, p += SCREEN_WIDTH) masked_store(p, masks[row], fill);
+    for (int row = 0; row < 2 * REACH + 1; ++row, p += SCREEN_WIDTH)
+        masked_store(p, masks[row], fill);
 }
 
 // The pixels of DOT_OF_TWO_ROWS around `c`, with or without the centre itself.
@@ -942,7 +943,8 @@ inline void stamp_dot_of_two(uint8_t* c, uint8_t a, bool with_centre) {
 struct CellColumns {
     ColumnBits of[TEXT_COLUMNS];
     CellColumns() {
-        for (int column = 0; column < TEXT_COLUMNS; ++column) of[column] = column_bits(column, column);
+        for (int column = 0; column < TEXT_COLUMNS; ++column)
+            of[column] = column_bits(column, column);
     }
 };
 const CellColumns CELL_COLUMNS;
@@ -1026,8 +1028,10 @@ void Surface::plot_points(double x, double dot_radius, std::span<const PlotPoint
             // Shorter than a text row, the dot lies in the one or two rows of its top and
             // bottom.
             const PendingRow& upper = pending_[static_cast<uint64_t>(top) / CELL_HEIGHT];
-            const PendingRow& lower = pending_[static_cast<uint64_t>(top + 2 * REACH) / CELL_HEIGHT];
-            if (((upper.low | lower.low) & columns.low) | ((upper.high | lower.high) & columns.high))
+            const PendingRow& lower =
+                pending_[static_cast<uint64_t>(top + 2 * REACH) / CELL_HEIGHT];
+            if (((upper.low | lower.low) & columns.low) |
+                ((upper.high | lower.high) & columns.high))
                 flush_pixels(cx - REACH, top, cx + REACH, top + 2 * REACH);
             const int64_t py = static_cast<int64_t>(std::rint(y));
             if constexpr (SURFACE_CHECKS) {
