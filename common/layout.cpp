@@ -110,13 +110,4 @@ void show_time(screen::Runtime& runtime, std::string_view frame_line) {
     print_item(runtime, 26, COUNTER_COLUMN, std::string_view(text, 5 + taken));
 }
 
-void draw_dot(screen::Runtime& runtime, double x, double y, double dot_radius, int colour) {
-    runtime.surface.draw_dot(x, y, dot_radius, colour);
-}
-
-void draw_switch_mark(screen::Runtime& runtime, double x, double y, double dot_radius) {
-    runtime.surface.set_pixel(x, y, SWITCH_MARK_COLOUR);
-    runtime.surface.draw_circle(x, y, dot_radius, SWITCH_MARK_COLOUR);
-}
-
 }  // namespace common

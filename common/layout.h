@@ -73,10 +73,13 @@ inline const screen::ReadoutPlace& sw_place() {
     return place;
 }
 
-// A plotted dot: the centre pixel, the ring of `dot_radius`, then the rings of radius 1 and 2
+// What a plotted frame draws in its column, all points with the settings' dot radius, drawn
+// in order by one Surface::plot_points.
+using PlotPoint = screen::Surface::PlotPoint;
+// A plotted dot: the centre pixel, the ring of the dot radius, then the rings of radius 1 and 2
 // when the radius is above 1 and above 2.
-void draw_dot(screen::Runtime& runtime, double x, double y, double dot_radius, int colour);
-// A switch mark: the centre pixel and the one ring of `dot_radius`.
-void draw_switch_mark(screen::Runtime& runtime, double x, double y, double dot_radius);
+constexpr PlotPoint dot_point(double y, int colour) { return {y, colour, PlotPoint::DOT}; }
+// A switch mark: the centre pixel and the one ring of the dot radius.
+constexpr PlotPoint switch_mark_point(double y) { return {y, SWITCH_MARK_COLOUR, PlotPoint::MARK}; }
 
 }  // namespace common

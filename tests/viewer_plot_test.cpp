@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <initializer_list>
+#include <limits>
+#include <random>
 #include <memory>
 #include <string>
 #include <vector>
@@ -211,6 +215,42 @@ TEST_F(ViewerPlotTest, SwitchMarkBelowTheBaselineFromSwitchCodeOne) {
         SCOPED_TRACE(c.dev_sw);
         plot_decimal(c.dev_sw, {"2048", "2048", "2048", "2048", "2048", "2048"});
         EXPECT_EQ(rows_in(common::SWITCH_MARK_COLOUR, 0, CHART_BOTTOM), c.rows);
+    }
+}
+
+TEST(CountLowByte, IsTheLowByteOfTheCountRoundedTiesToEven) {
+    struct Case {
+        float count;
+        int64_t low_byte;
+    };
+    const Case cases[] = {
+        {0, 0},       {255, 255},     {256, 0},       {300, 44},      {4095, 255},
+        {12.5f, 12},  {13.5f, 14},    {0.5f, 0},      {1.5f, 2},      {2.5f, 2},
+        {-0.5f, 0},   {-1, 255},      {-1.5f, 254},   {-2.5f, 254},   {-256, 0},
+        {-257, 255},  {2147483648.0f, 0},             {16777217.0f, 0},  // rounds to 2^24
+        {0x1p62f, 0}, {-0x1p63f, 0},  {0x1p63f, 0},   {3e38f, 0},     {-3e38f, 0},
+        {std::numeric_limits<float>::infinity(), 0},
+        {-std::numeric_limits<float>::infinity(), 0},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(viewer::count_low_byte(c.count), c.low_byte) << c.count;
+}
+
+TEST(CountLowByte, AgreesWithRoundingInExtendedPrecision) {
+    // The rounding of the 64-bit rule, done on the extended value as the decoding holds it.
+    auto expected = [](float count) -> int64_t {
+        const long double value = count;
+        if (!(value >= -0x1p63L && value < 0x1p63L)) return 0;
+        return std::llrint(value) & 255;
+    };
+    std::mt19937 random(7);
+    for (int i = 0; i < 200000; ++i) {
+        // Every exponent, both signs, and the halves near the small counts.
+        const uint32_t bits = static_cast<uint32_t>(random());
+        float count;
+        std::memcpy(&count, &bits, sizeof count);
+        if (i % 2 == 0) count = static_cast<float>(static_cast<int>(random() % 20000) - 10000) / 2;
+        ASSERT_EQ(viewer::count_low_byte(count), expected(count)) << count;
     }
 }
 

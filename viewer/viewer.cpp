@@ -60,6 +60,13 @@ int64_t rounded_or_zero(float value) {
 
 float to_single(long double value) { return common::to_single(value); }
 
+int64_t count_low_byte(float count) {
+    // Singles from 2^23 on are whole numbers, so none below 2^63 rounds up to it: the range
+    // test is the one of the 64-bit rounding, without going through extended precision.
+    if (!(count >= -0x1p63f && count < 0x1p63f)) return 0;
+    return std::llrint(count) & LSB_MASK;
+}
+
 Viewer::Viewer(screen::Runtime& runtime) : rt_(runtime) {}
 
 void Viewer::run_viewer() {
@@ -196,19 +203,25 @@ bool Viewer::accept_frame() const {
 
 void Viewer::plot_raw_frame() {
     const float x = PLOT_LEFT + x_offset;
+    // The frame's dots, trace pixels and mark all stand in one column: drawn in one call, in
+    // step order.
+    common::PlotPoint points[2 * CHANNEL_COUNT + 1];
+    int count = 0;
+#pragma GCC unroll 6
     for (int n = 0; n < CHANNEL_COUNT; ++n) {  // 257-297
         draw_colour = CHANNEL_COLOUR[n];
         const int colour = attribute_of(draw_colour);
-        const float count = frame.channel_raw[n];
-        common::draw_dot(rt_, x, PLOT_BASELINE - count / 16, setup.dot_radius, colour);
+        const float raw = frame.channel_raw[n];
+        points[count++] = common::dot_point(PLOT_BASELINE - raw / 16, colour);
         if (setup.channels[n].lsb_trace == 1) {
-            float low_byte = static_cast<float>(rounded_or_zero(count) & LSB_MASK);
-            rt_.surface.set_pixel(x, PLOT_BASELINE - low_byte, colour);
+            const float low_byte = static_cast<float>(count_low_byte(raw));
+            points[count++] = {PLOT_BASELINE - low_byte, colour, common::PlotPoint::PIXEL};
         }
     }
     draw_colour = common::SWITCH_MARK_COLOUR;  // 299
-    if (!(switch_code > 0)) return;            // 300
-    common::draw_switch_mark(rt_, x, PLOT_BASELINE + 4 * switch_code, setup.dot_radius);  // 301-302
+    if (switch_code > 0)                       // 300
+        points[count++] = common::switch_mark_point(PLOT_BASELINE + 4 * switch_code);  // 301-302
+    rt_.surface.plot_points(x, setup.dot_radius, {points, static_cast<size_t>(count)});
 }
 
 }  // namespace viewer

@@ -2,6 +2,7 @@
 #include "platform/screen/surface.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
@@ -65,6 +66,8 @@ struct RingOffsets {
 };
 
 constexpr double SMALL_RING = 64;
+// Stamps that reach at most this far are drawn one masked 8-pixel store per pixel row.
+constexpr int ROW_STAMP_REACH = 3;
 
 // A set of pixel offsets made ready to draw: each pixel once and in order, the same offsets
 // within the pixel array, and how far out on either axis the farthest lies.
@@ -592,17 +595,20 @@ void Surface::draw_line(double fx1, double fy1, double fx2, double fy2, int attr
     }
 }
 
+namespace {
+// Half away from zero, for a value below COORDINATE_LIMIT. There the whole part and the rest
+// are exact in a double, so this is std::round without a call into the maths library.
+inline int64_t round_half_away(double v) {
+    auto whole = static_cast<int64_t>(v);  // towards zero
+    const double rest = v - static_cast<double>(whole);
+    if (rest >= 0.5) ++whole;
+    else if (rest <= -0.5) --whole;
+    return whole;
+}
+}  // namespace
+
 inline bool Surface::ring_centre(double fx, double fy, int64_t& cx, int64_t& cy) {
     if (!(std::fabs(fx) < COORDINATE_LIMIT) || !(std::fabs(fy) < COORDINATE_LIMIT)) return false;
-    // Half away from zero. Below the limit the whole part and the rest are exact in a double,
-    // so this is std::round without a call into the maths library.
-    auto round_half_away = [](double v) {
-        auto whole = static_cast<int64_t>(v);  // towards zero
-        const double rest = v - static_cast<double>(whole);
-        if (rest >= 0.5) ++whole;
-        else if (rest <= -0.5) --whole;
-        return whole;
-    };
     cx = round_half_away(fx);
     cy = round_half_away(fy);
     return true;
@@ -735,6 +741,244 @@ void Surface::draw_dot(double x, double y, double dot_radius, int attribute) {
     if (!std::isnan(radius)) ring(cx, cy, radius, a, small);
     if (dot_radius > 1) ring(cx, cy, 1, a, small);
     if (dot_radius > 2) ring(cx, cy, 2, a, small);
+}
+
+namespace {
+// How a dot's stamp is drawn.
+enum class StampShape : uint8_t {
+    POINTS,      // by the general drawing, point by point
+    ROWS,        // one masked store of 8 pixels per pixel row
+    DOT_OF_TWO,  // the usual dot, the rings of radius 2 and 1, by stores at fixed places
+};
+
+// The rings of a dot made ready to stamp around their centre. One colour throughout, so the
+// order of the pixels does not matter and each is drawn once.
+struct Stamp {
+    uint64_t radius_bits = 0;  // the radius as given, so that NaN finds its entry too
+    bool used = false;
+    StampShape shape = StampShape::POINTS;
+    // How far out the stamp reaches on either axis, at least 1: the square of that reach
+    // around the rings' centre holds the rings and the centre pixel, which lies at most one
+    // pixel from it.
+    int reach = 1;
+    // For each pixel row from -reach down, from `reach` left of the centre, a byte 0xFF for
+    // each pixel drawn: without and with the rings' centre (where the centre pixel lands too).
+    uint64_t row_masks[2 * ROW_STAMP_REACH + 1] = {};
+    uint64_t row_masks_with_centre[2 * ROW_STAMP_REACH + 1] = {};
+};
+
+// The pixel rows of the dot of radius 2 with its centre, a bit per column from 2 left of it.
+constexpr uint8_t DOT_OF_TWO_ROWS[5] = {0b01110, 0b10101, 0b11111, 0b10101, 0b01110};
+
+// The 8-pixel row masks of rows of 5 columns, the highest bit for the leftmost pixel.
+void row_masks_of(const uint8_t* rows, int count, uint64_t* masks) {
+    for (int row = 0; row < count; ++row) {
+        uint8_t bytes[8] = {};
+        for (int i = 0; i < 5; ++i) bytes[i] = (rows[row] >> (4 - i)) & 1 ? 0xFF : 0;
+        std::memcpy(&masks[row], bytes, 8);
+    }
+}
+
+const Stamp& dot_stamp(double dot_radius) {
+    // A replay draws every dot with the same radius.
+    thread_local Stamp cache[2];
+    thread_local int next = 0;
+    const uint64_t bits = std::bit_cast<uint64_t>(dot_radius);
+    for (const Stamp& entry : cache)
+        if (entry.used && entry.radius_bits == bits) return entry;
+    Stamp& entry = cache[next];
+    next = (next + 1) % 2;
+    entry = Stamp{};
+    entry.used = true;
+    entry.radius_bits = bits;
+    const DotRings& rings = dot_rings(dot_radius);
+    entry.reach = std::max(rings.reach, 1);
+    if (entry.reach > ROW_STAMP_REACH) return entry;  // drawn point by point
+    entry.shape = StampShape::ROWS;
+    uint8_t bytes[2 * ROW_STAMP_REACH + 1][8] = {};
+    for (auto [dx, dy] : rings.offsets) bytes[dy + entry.reach][dx + entry.reach] = 0xFF;
+    const int rows = 2 * entry.reach + 1;
+    for (int row = 0; row < rows; ++row) std::memcpy(&entry.row_masks[row], bytes[row], 8);
+    bytes[entry.reach][entry.reach] = 0xFF;
+    for (int row = 0; row < rows; ++row)
+        std::memcpy(&entry.row_masks_with_centre[row], bytes[row], 8);
+    // The usual dot has stores of its own, taken only where its pixels are exactly these.
+    if (entry.reach == 2) {
+        uint64_t with_centre[5], without_centre[5];
+        row_masks_of(DOT_OF_TWO_ROWS, 5, with_centre);
+        uint8_t hollow[5];
+        std::copy(std::begin(DOT_OF_TWO_ROWS), std::end(DOT_OF_TWO_ROWS), hollow);
+        hollow[2] &= ~0b00100;
+        row_masks_of(hollow, 5, without_centre);
+        if (std::equal(with_centre, with_centre + 5, entry.row_masks_with_centre) &&
+            std::equal(without_centre, without_centre + 5, entry.row_masks))
+            entry.shape = StampShape::DOT_OF_TWO;
+    }
+    return entry;
+}
+
+// Pixels p[0] to p[7] where `mask` has a byte 0xFF take the byte of `fill`; the rest stay.
+inline void masked_store(uint8_t* p, uint64_t mask, uint64_t fill) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    v ^= (v ^ fill) & mask;
+    std::memcpy(p, &v, 8);
+}
+
+template <int REACH>
+inline void stamp_rows(uint8_t* centre, const uint64_t* masks, uint8_t a) {
+    const uint64_t fill = a * 0x0101010101010101ULL;
+    uint8_t* p = centre - REACH * SCREEN_WIDTH - REACH;
+#pragma GCC unroll 8
+    for (int row = 0; row < 2 * REACH + 1; ++row, p += SCREEN_WIDTH)
+        masked_store(p, masks[row], fill);
+}
+
+// The pixels of DOT_OF_TWO_ROWS around `c`, with or without the centre itself.
+inline void stamp_dot_of_two(uint8_t* c, uint8_t a, bool with_centre) {
+    constexpr int W = SCREEN_WIDTH;
+    const uint16_t a2 = static_cast<uint16_t>(a * 0x0101u);
+    const uint32_t a4 = a * 0x01010101u;
+    std::memcpy(c - 2 * W - 1, &a2, 2);
+    c[-2 * W + 1] = a;
+    c[-W - 2] = a;
+    c[-W] = a;
+    c[-W + 2] = a;
+    if (with_centre) {
+        std::memcpy(c - 2, &a4, 4);
+        c[2] = a;
+    } else {
+        std::memcpy(c - 2, &a2, 2);
+        std::memcpy(c + 1, &a2, 2);
+    }
+    c[W - 2] = a;
+    c[W] = a;
+    c[W + 2] = a;
+    std::memcpy(c + 2 * W - 1, &a2, 2);
+    c[2 * W + 1] = a;
+}
+
+// The text column of each pixel column's cell, as row bits.
+struct CellColumns {
+    ColumnBits of[TEXT_COLUMNS];
+    CellColumns() {
+        for (int column = 0; column < TEXT_COLUMNS; ++column)
+            of[column] = column_bits(column, column);
+    }
+};
+const CellColumns CELL_COLUMNS;
+}  // namespace
+
+void Surface::plot_points(double x, double dot_radius, std::span<const PlotPoint> points) {
+    begin_drawing();
+    touch();
+    // Off the 64-bit range no point is drawn: neither a centre pixel nor a ring.
+    if (!(std::fabs(x) < COORDINATE_LIMIT)) return;
+    // Every point shares the column: the centre pixels' x rounds to even, the rings' centre
+    // half away from zero; the two differ by one pixel at most.
+    const int64_t px = static_cast<int64_t>(std::rint(x));
+    const int64_t cx = round_half_away(x);
+    const bool px_on = px >= 0 && px < SCREEN_WIDTH;
+    const ColumnBits pixel_columns = px_on ? CELL_COLUMNS.of[px / CELL_WIDTH] : ColumnBits{0, 0};
+
+    // Whatever the fast ways below leave, by the general drawing: the same pixels.
+    auto general = [&](const PlotPoint& point) {
+        switch (point.kind) {
+        case PlotPoint::DOT: draw_dot(x, point.y, dot_radius, point.attribute); break;
+        case PlotPoint::PIXEL: set_pixel(x, point.y, point.attribute); break;
+        case PlotPoint::MARK:
+            set_pixel(x, point.y, point.attribute);
+            draw_circle(x, point.y, dot_radius, point.attribute);
+            break;
+        }
+    };
+    auto pixel = [&](const PlotPoint& point) {
+        if (!px_on || !(std::fabs(point.y) < COORDINATE_LIMIT)) return;  // not drawn
+        const int64_t py = static_cast<int64_t>(std::rint(point.y));
+        if (static_cast<uint64_t>(py) >= SCREEN_HEIGHT) return;  // off the surface
+        const PendingRow& pending = pending_[static_cast<uint64_t>(py) / CELL_HEIGHT];
+        if ((pending.low & pixel_columns.low) | (pending.high & pixel_columns.high))
+            flush_pixels(px, py, px, py);
+        if constexpr (SURFACE_CHECKS) expect_drawn(px, px, py);
+        pixels_[static_cast<size_t>(py) * SCREEN_WIDTH + static_cast<size_t>(px)] =
+            static_cast<uint8_t>(point.attribute & (ATTRIBUTE_COUNT - 1));
+    };
+
+    // Dots are stamped when small and within the surface's columns: a row store reaches 8
+    // pixels from `reach` left of the centre.
+    const Stamp* stamp = nullptr;
+    if (std::fabs(dot_radius) <= SMALL_RING) {
+        const Stamp& dots = dot_stamp(dot_radius);
+        if (dots.shape != StampShape::POINTS && cx - dots.reach >= 0 &&
+            cx - dots.reach + 8 <= SCREEN_WIDTH)
+            stamp = &dots;
+    }
+    if (stamp == nullptr) {
+        for (const PlotPoint& point : points)
+            if (point.kind == PlotPoint::PIXEL) pixel(point);
+            else general(point);
+        return;
+    }
+    auto stamp_all = [&]<StampShape SHAPE, int REACH>() {
+        // The text columns that a dot can touch: one or two, as it is narrower than a cell.
+        const ColumnBits left = CELL_COLUMNS.of[(cx - REACH) / CELL_WIDTH];
+        const ColumnBits right = CELL_COLUMNS.of[(cx + REACH) / CELL_WIDTH];
+        const ColumnBits columns{left.low | right.low, left.high | right.high};
+        const uint64_t* const masks = stamp->row_masks;
+        const uint64_t* const masks_with_centre = stamp->row_masks_with_centre;
+        const bool centred_x = px == cx;
+        for (const PlotPoint& point : points) {
+            const double y = point.y;
+            if (point.kind != PlotPoint::DOT) [[unlikely]] {
+                if (point.kind == PlotPoint::PIXEL) pixel(point);
+                else general(point);
+                continue;
+            }
+            if (!(std::fabs(y) < COORDINATE_LIMIT)) [[unlikely]] {
+                general(point);
+                continue;
+            }
+            const int64_t cy = round_half_away(y);
+            const int64_t top = cy - REACH;
+            if (static_cast<uint64_t>(top) > SCREEN_HEIGHT - 1 - 2 * REACH) [[unlikely]] {
+                general(point);  // partly or wholly off the surface
+                continue;
+            }
+            // Shorter than a text row, the dot lies in the one or two rows of its top and
+            // bottom.
+            const PendingRow& upper = pending_[static_cast<uint64_t>(top) / CELL_HEIGHT];
+            const PendingRow& lower =
+                pending_[static_cast<uint64_t>(top + 2 * REACH) / CELL_HEIGHT];
+            if (((upper.low | lower.low) & columns.low) |
+                ((upper.high | lower.high) & columns.high))
+                flush_pixels(cx - REACH, top, cx + REACH, top + 2 * REACH);
+            const int64_t py = static_cast<int64_t>(std::rint(y));
+            if constexpr (SURFACE_CHECKS) {
+                expect_drawn(px, px, py);
+                for (int64_t row = top; row <= top + 2 * REACH; ++row)
+                    expect_drawn(cx - REACH, cx + REACH, row);
+            }
+            const uint8_t a = static_cast<uint8_t>(point.attribute & (ATTRIBUTE_COUNT - 1));
+            uint8_t* centre = pixels_.data() + cy * SCREEN_WIDTH + cx;
+            const bool centred = centred_x && py == cy;
+            // Else the centre pixel lies beside the rings' centre, within the stamp.
+            if (!centred) [[unlikely]]
+                centre[(py - cy) * SCREEN_WIDTH + (px - cx)] = a;
+            if constexpr (SHAPE == StampShape::DOT_OF_TWO)
+                stamp_dot_of_two(centre, a, centred);
+            else
+                stamp_rows<REACH>(centre, centred ? masks_with_centre : masks, a);
+        }
+    };
+    if (stamp->shape == StampShape::DOT_OF_TWO) {
+        stamp_all.template operator()<StampShape::DOT_OF_TWO, 2>();
+        return;
+    }
+    switch (stamp->reach) {
+    case 1: stamp_all.template operator()<StampShape::ROWS, 1>(); break;
+    case 2: stamp_all.template operator()<StampShape::ROWS, 2>(); break;
+    default: stamp_all.template operator()<StampShape::ROWS, 3>(); break;
+    }
 }
 
 int Surface::pixel(int x, int y) const {

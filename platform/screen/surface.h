@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "platform/screen/backend.h"
@@ -177,6 +178,18 @@ public:
     // A plotted dot in one call: the centre pixel, the ring of `dot_radius`, then the rings of
     // radius 1 and 2 when `dot_radius` is above 1 and above 2.
     void draw_dot(double x, double y, double dot_radius, int attribute);
+    // What a plotted frame draws in its column, one point at a time: a dot (as draw_dot), a
+    // single pixel (as set_pixel) or a switch mark (set_pixel, then draw_circle of the dot's
+    // radius).
+    struct PlotPoint {
+        enum Kind : uint8_t { DOT, PIXEL, MARK };
+        double y;
+        int attribute;
+        Kind kind;
+    };
+    // The points in order, all at `x` and with `dot_radius`, each exactly as its own calls
+    // would draw it: a replay draws millions of them, nearly all small and on the surface.
+    void plot_points(double x, double dot_radius, std::span<const PlotPoint> points);
 
     // For tests and the presenter.
     int pixel(int x, int y) const;
