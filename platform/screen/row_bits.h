@@ -34,14 +34,21 @@ inline ColumnBits column_bits(int first, int last) {
     return {end.low & ~start.low, end.high & ~start.high};
 }
 
-// `count` bytes (at most 16) set to `value` in two overlapping stores rather than a call.
+// `count` bytes (at most 16) set to `value` in two or three overlapping stores rather than a
+// call.
 inline void fill_short(uint8_t* to, uint8_t value, size_t count) {
     const uint64_t bytes = 0x0101010101010101ULL * value;
     if (count >= 8) {
         std::memcpy(to, &bytes, 8);
         std::memcpy(to + count - 8, &bytes, 8);
-    } else {
-        for (size_t i = 0; i < count; ++i) to[i] = value;
+    } else if (count >= 4) {
+        std::memcpy(to, &bytes, 4);
+        std::memcpy(to + count - 4, &bytes, 4);
+    } else if (count != 0) {
+        // 1 to 3 bytes: the first, the middle and the last cover them all.
+        to[0] = value;
+        to[count / 2] = value;
+        to[count - 1] = value;
     }
 }
 
