@@ -64,7 +64,8 @@ public:
           column_(column < 1 ? 1 : column > TEXT_COLUMNS ? TEXT_COLUMNS : column),
           length_(static_cast<int>(mask.text().size())),
           kept_(mask.keepable() && column_ + length_ - 1 <= TEXT_COLUMNS),
-          columns_(kept_ ? column_bits(column_ - 1, column_ + length_ - 2) : ColumnBits{0, 0}) {}
+          columns_(kept_ ? column_bits(column_ - 1, column_ + length_ - 2) : ColumnBits{0, 0}),
+          cell_((row_ - 1) * TEXT_COLUMNS + column_ - 1) {}
     ReadoutPlace(int row, int column, std::string_view mask) : ReadoutPlace(row, column, Mask(mask)) {}
 
     const Mask& mask() const { return mask_; }
@@ -78,6 +79,7 @@ private:
     int row_, column_, length_;
     bool kept_;
     ColumnBits columns_;
+    int cell_;  // the first cell's index, row by row from 0
 };
 
 class Surface {
@@ -259,12 +261,13 @@ private:
     // returns the print, for the caller to store the value.
     DeferredPrint& keep_masked(const ReadoutPlace& place) {
         const int r = place.row_ - 1, first = place.column_ - 1, length = place.length_;
-        DeferredPrint& print = deferred_prints_[r][first];
+        DeferredPrint& print = (&deferred_prints_[0][0])[place.cell_];
         // Nearly always the read-out replaces the one printed at the same place for the line
         // before. A longer one kept there still owns cells past this one's end: they show its
         // text, which is formed before its place is taken.
         if (((owned_rows_ >> r) & 1) && print.size > length) form_deferred(r, first);
-        fill_short(&owner_[r][first], static_cast<uint8_t>(first + 1), static_cast<size_t>(length));
+        fill_short(&owner_[0][0] + place.cell_, static_cast<uint8_t>(first + 1),
+                   static_cast<size_t>(length));
         owned_rows_ |= uint32_t{1} << r;
         print.colour = foreground_;
         print.size = static_cast<uint8_t>(length);
