@@ -338,7 +338,7 @@ void Surface::print_text(int row, int column, bool wrap, std::string_view text) 
     print_text_locked(row, column, wrap, text);
 }
 
-inline void Surface::print_text_locked(int row, int column, bool wrap, std::string_view text) {
+[[gnu::always_inline]] inline void Surface::print_text_locked(int row, int column, bool wrap, std::string_view text) {
     if (row != 0) {
         row_ = std::clamp(row, 1, TEXT_ROWS);
         column_ = std::clamp(column, 1, TEXT_COLUMNS);
