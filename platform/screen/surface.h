@@ -129,7 +129,7 @@ public:
     // When the text surely keeps the mask's length and fits in its row, it is formed only when
     // its cells are read or drawn, or only partly printed over: a read-out that the next line's
     // covers completely is never formed at all. Inline: a panel prints nine of them a line.
-    void print_masked_integer(const ReadoutPlace& place, int64_t value) {
+    [[gnu::always_inline]] void print_masked_integer(const ReadoutPlace& place, int64_t value) {
         begin_drawing();
         if (deferred_ && place.kept() && place.mask().fit().holds(static_cast<long double>(value))) {
             DeferredPrint& print = keep_masked(place);
@@ -140,7 +140,7 @@ public:
         // Formed first: a value that cannot be formatted raises before the cursor moves.
         print_placed(place.row(), place.column(), print_using_integer(place.mask().text(), value));
     }
-    void print_masked_single(const ReadoutPlace& place, float value) {
+    [[gnu::always_inline]] void print_masked_single(const ReadoutPlace& place, float value) {
         begin_drawing();
         if (deferred_ && place.kept() && place.mask().fit().holds(value)) {
             DeferredPrint& print = keep_masked(place);
@@ -150,7 +150,7 @@ public:
         }
         print_placed(place.row(), place.column(), print_using_single(place.mask().text(), value));
     }
-    void print_masked_extended(const ReadoutPlace& place, long double value) {
+    [[gnu::always_inline]] void print_masked_extended(const ReadoutPlace& place, long double value) {
         begin_drawing();
         if (deferred_ && place.kept() && place.mask().fit().holds(value)) {
             DeferredPrint& print = keep_masked(place);
