@@ -5,6 +5,10 @@
 
 #include <cmath>
 #include <limits>
+#include <cstring>
+#include <random>
+#include <vector>
+#include <string>
 
 #include "platform/screen/errors.h"
 
@@ -174,6 +178,41 @@ TEST(PrintUsingInteger, Readouts) {
     };
     for (const IntegerCase& c : cases) {
         EXPECT_EQ(print_using_integer(c.mask, c.value), c.expected) << c.mask << ' ' << c.value;
+    }
+}
+
+// The single and integer tests of a fit range stand for the extended one without converting:
+// they must agree with it for every value, at the bounds' neighbours above all.
+TEST(FitRange, NarrowTestsAgreeWithTheExtendedOne) {
+    std::mt19937_64 random(5);
+    std::vector<std::string> masks = {"##.## V  ", "Seq  #### ", "#### ", "#", "##", ".##", "abc"};
+    for (int p = 3; p <= 19; ++p) masks.push_back(std::string(static_cast<size_t>(p), '#'));
+    for (const std::string& mask : masks) {
+        const FitRange range = fit_range(mask);
+        std::vector<float> singles = {0.0f, -0.0f, INFINITY, -INFINITY, NAN, 1e30f, -1e30f};
+        std::vector<int64_t> integers = {0, std::numeric_limits<int64_t>::max(),
+                                         std::numeric_limits<int64_t>::min()};
+        for (long double bound : {range.lowest, range.highest}) {
+            const float near = static_cast<float>(bound);
+            singles.insert(singles.end(), {near, std::nextafter(near, INFINITY),
+                                           std::nextafter(near, -INFINITY)});
+            const auto whole = static_cast<int64_t>(bound);
+            integers.insert(integers.end(), {whole - 1, whole, whole + 1});
+        }
+        for (int i = 0; i < 20000; ++i) {
+            const uint64_t bits = random();
+            float single;
+            const auto word = static_cast<uint32_t>(bits);
+            std::memcpy(&single, &word, sizeof single);
+            singles.push_back(single);
+            integers.push_back(static_cast<int64_t>(bits) >> (bits % 64));
+        }
+        for (float value : singles)
+            ASSERT_EQ(range.holds(value), range.holds(static_cast<long double>(value)))
+                << mask << " " << value;
+        for (int64_t value : integers)
+            ASSERT_EQ(range.holds(value), range.holds(static_cast<long double>(value)))
+                << mask << " " << value;
     }
 }
 

@@ -415,9 +415,20 @@ FitRange fit_range(std::string_view mask) {
     // The "0" that a number below 1 may drop only makes the text shorter than the field.
     const size_t p = field.integer_positions;
     if (p == 0 || p > 18) return NONE;
-    const auto highest = static_cast<long double>(POWERS_OF_TEN[p] - 1);
-    const auto lowest = p >= 2 ? -static_cast<long double>(POWERS_OF_TEN[p - 1] - 1) : 0.0L;
-    return {lowest, highest};
+    const int64_t highest = static_cast<int64_t>(POWERS_OF_TEN[p] - 1);
+    const int64_t lowest = p >= 2 ? -static_cast<int64_t>(POWERS_OF_TEN[p - 1] - 1) : 0;
+    FitRange range{static_cast<long double>(lowest), static_cast<long double>(highest)};
+    // The bounds are whole numbers well within 64 bits; as singles they are rounded inwards,
+    // to the nearest single on their own side.
+    range.lowest_integer = lowest;
+    range.highest_integer = highest;
+    range.lowest_single = static_cast<float>(range.lowest);
+    if (static_cast<long double>(range.lowest_single) < range.lowest)
+        range.lowest_single = std::nextafter(range.lowest_single, INFINITY);
+    range.highest_single = static_cast<float>(range.highest);
+    if (static_cast<long double>(range.highest_single) > range.highest)
+        range.highest_single = std::nextafter(range.highest_single, -INFINITY);
+    return range;
 }
 
 Mask::Mask(std::string_view text) : text_(text) {

@@ -27,7 +27,13 @@ std::string print_using_extended(std::string_view mask, long double value);
 struct FitRange {
     long double lowest;
     long double highest;
+    // The same bounds for the narrower types, so that their test needs no conversion: a single
+    // or an integer lies within these exactly when it lies within the extended ones.
+    float lowest_single = 1, highest_single = 0;
+    int64_t lowest_integer = 1, highest_integer = 0;
     bool holds(long double value) const { return value >= lowest && value <= highest; }
+    bool holds(float value) const { return value >= lowest_single && value <= highest_single; }
+    bool holds(int64_t value) const { return value >= lowest_integer && value <= highest_integer; }
 };
 FitRange fit_range(std::string_view mask);
 

@@ -131,7 +131,7 @@ public:
     // covers completely is never formed at all. Inline: a panel prints nine of them a line.
     [[gnu::always_inline]] void print_masked_integer(const ReadoutPlace& place, int64_t value) {
         begin_drawing();
-        if (deferred_ && place.kept() && place.mask().fit().holds(static_cast<long double>(value))) {
+        if (deferred_ && place.kept() && place.mask().fit().holds(value)) {
             DeferredPrint& print = keep_masked(place);
             print.kind = MaskedKind::INTEGER;
             print.integer = value;
