@@ -429,9 +429,9 @@ void Surface::print_cleared(int row, int column, int width, int colour, std::str
         const size_t cells = static_cast<size_t>(width);
         if ((owned_rows_ >> r) & 1) std::memset(&owner_[r][first], 0, cells);
         uint8_t* codes = &codes_[r][first];
+        std::memset(codes, ' ', cells);
         copy_cells(codes, prefix_bytes, prefix.size());
         std::memcpy(codes + prefix.size(), text_bytes, text.size());
-        std::memset(codes + used, ' ', cells - used);
         std::memset(&colours_[r][first], foreground_, cells);
         const ColumnBits bits = column_bits(first, first + width - 1);
         pending_[r].low |= bits.low;
