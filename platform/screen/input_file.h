@@ -61,7 +61,8 @@ private:
     // `byte` is the first of the data since a line end that a refill split: when it is that
     // line end's partner (LF after CR, CR after LF) it is stepped over. True when it was.
     bool take_pending_partner(unsigned char byte);
-    std::size_t next_stop(int kind, unsigned char byte);
+    // Where the first CR, LF or byte 26 at or after `from` lies in the buffer; len_ when none.
+    std::size_t line_stop(std::size_t from) const;
 
     const FileHooks& hooks_;
     int fd_ = -1;
@@ -71,11 +72,7 @@ private:
     off_t offset_ = 0;             // file position of the end of the buffer
     bool ended_ = false;           // a byte 26 has been met
     unsigned char pending_ = 0;    // the partner byte that would complete the last line end
-    // Where the next LF, CR and 26 lie in the buffer (len_ when none), so that each byte of a
-    // buffer is searched at most once per stop byte however the line ends are mixed.
-    std::size_t stop_at_[3] = {};
-    bool stop_known_[3] = {};
-    std::string scratch_;          // the line being read; swapped into the caller's text
+    std::string scratch_;          // a line that runs over a refill; swapped into the caller's text
 };
 
 }  // namespace screen
