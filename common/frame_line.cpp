@@ -14,10 +14,10 @@ namespace {
 
 constexpr KindLayout LAYOUTS[5] = {
     {},
-    {{{6, 3}, {9, 3}, {12, 3}, {15, 3}, {18, 3}, {21, 3}, {24, 3}, {27, 3}}, 30, "|", false},
-    {{{6, 3}, {9, 3}, {12, 3}, {15, 3}, {18, 3}, {21, 3}, {24, 3}, {27, 3}}, 30, ".", false},
-    {{{6, 3}, {10, 3}, {14, 3}, {18, 3}, {22, 3}, {26, 3}, {30, 3}, {34, 3}}, 38, "z", false},
-    {{{6, 4}, {11, 4}, {16, 4}, {21, 4}, {26, 4}, {31, 4}, {36, 4}, {41, 4}}, 45, ">", true},
+    {{{6, 3}, {9, 3}, {12, 3}, {15, 3}, {18, 3}, {21, 3}, {24, 3}, {27, 3}}, 30, '|', false},
+    {{{6, 3}, {9, 3}, {12, 3}, {15, 3}, {18, 3}, {21, 3}, {24, 3}, {27, 3}}, 30, '.', false},
+    {{{6, 3}, {10, 3}, {14, 3}, {18, 3}, {22, 3}, {26, 3}, {30, 3}, {34, 3}}, 38, 'z', false},
+    {{{6, 4}, {11, 4}, {16, 4}, {21, 4}, {26, 4}, {31, 4}, {36, 4}, {41, 4}}, 45, '>', true},
 };
 
 constexpr int UNSHIFT_FIRST = 6;
@@ -30,10 +30,6 @@ constexpr int UNSHIFT_BY = 64;
 const KindLayout& kind_layout(int kind) {
     assert(kind >= PackedHex && kind <= SpacedDecimal);  // kind 0 decodes nothing
     return LAYOUTS[kind >= PackedHex && kind <= SpacedDecimal ? kind : PackedHex];
-}
-
-int frame_kind(std::string_view kind_marker) {
-    return static_cast<int>(screen::find_substring("|.z<", kind_marker));
 }
 
 namespace {
@@ -64,13 +60,6 @@ bool plain_digits(std::string_view text, int32_t& value) {
 
 }  // namespace
 
-bool time_digits_pass(std::string_view line) {
-    // A column beyond the end of the line is an empty text, which the digit search finds.
-    for (size_t column = 0; column < 3 && column < line.size(); ++column)
-        if (line[column] < '0' || line[column] > '9') return false;
-    return true;
-}
-
 namespace {
 // The reading of "&H" and the field's text: the hexadecimal digits from the first character
 // up to the first that is none. Three digits cannot overflow, and the whole number needs no
@@ -85,39 +74,79 @@ inline int32_t hex_reading(std::string_view line, const Columns& at) {
     return value;
 }
 
-// The eight hexadecimal fields of a line that holds all their columns, as nearly every line
-// does: no field is cut short by the end of the line.
-bool whole_hex_fields(std::string_view line, const KindLayout& layout, int32_t (&values)[FIELD_COUNT]) {
-    const Columns& last = layout.fields[FIELD_COUNT - 1];
-    if (layout.decimal || line.size() < static_cast<size_t>(last.first - 1 + last.width)) return false;
-    for (int field = 0; field < FIELD_COUNT; ++field) {
-        const char* p = line.data() + layout.fields[field].first - 1;
-        int32_t value = 0;
-        for (int i = 0; i < layout.fields[field].width; ++i) {
-            const int digit = hex_digit(p[i]);
-            if (digit < 0) break;
-            value = value * 16 + digit;
-        }
-        values[field] = value;
-    }
+// The fields of a line that holds all their columns, as nearly every line does, read at
+// the kind's fixed columns: three hexadecimal characters, or four decimal ones, each. `FIRST`
+// is where the first field starts (0-based) and `STEP` the distance from one field to the
+// next.
+inline int32_t whole_hex_field(const unsigned char* at) {
+    // The digits from the first up to the first that is none.
+    const int high = screen::detail::HEX_DIGIT_VALUES[at[0]];
+    if (high < 0) return 0;
+    const int middle = screen::detail::HEX_DIGIT_VALUES[at[1]];
+    if (middle < 0) return high;
+    const int low = screen::detail::HEX_DIGIT_VALUES[at[2]];
+    if (low < 0) return high * 16 + middle;
+    return high * 256 + middle * 16 + low;
+}
+
+// Four decimal digits, as SpacedDecimal writes nearly every field: false for any other text,
+// which takes the general reading.
+inline bool four_digits(const unsigned char* at, int32_t& value) {
+    const unsigned d0 = at[0] - '0', d1 = at[1] - '0', d2 = at[2] - '0', d3 = at[3] - '0';
+    if ((d0 > 9) | (d1 > 9) | (d2 > 9) | (d3 > 9)) return false;
+    value = static_cast<int32_t>(d0 * 1000 + d1 * 100 + d2 * 10 + d3);
     return true;
+}
+
+constexpr size_t FIELD_STEP[5] = {0, 3, 3, 4, 5};
+constexpr size_t WHOLE_LENGTH[5] = {0, 29, 29, 36, 44};  // the end of the last field
+
+// The reading of a decimal field's text, by string_value's rule. A text of four characters
+// cannot overflow it.
+template <typename Value, typename Convert>
+Value decimal_field(std::string_view text, Convert convert) {
+    int32_t value;
+    if (plain_digits(text, value)) return static_cast<Value>(value);  // at most 9999: exact
+    return convert(screen::string_value(text));
+}
+
+// The fields of a line of `kind`, each kept as a `Value`: a whole reading (every hexadecimal
+// field, a decimal field of digits only) as it is, since it is at most 9999 and so exact in
+// either kind of value, and any other decimal reading through `convert`.
+template <typename Value, typename Convert>
+void read_kind_fields(std::string_view line, int kind, Value (&values)[FIELD_COUNT], Convert convert) {
+    assert(kind >= PackedHex && kind <= SpacedDecimal);
+    if (kind < PackedHex || kind > SpacedDecimal) kind = PackedHex;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    const size_t step = FIELD_STEP[kind];
+    if (line.size() >= WHOLE_LENGTH[kind]) {
+        const unsigned char* at = bytes + 5;
+        if (kind != SpacedDecimal) {
+            for (int field = 0; field < FIELD_COUNT; ++field, at += step)
+                values[field] = static_cast<Value>(whole_hex_field(at));
+            return;
+        }
+        for (int field = 0; field < FIELD_COUNT; ++field, at += step) {
+            int32_t value;
+            values[field] = four_digits(at, value)
+                                ? static_cast<Value>(value)
+                                : decimal_field<Value>(std::string_view(reinterpret_cast<const char*>(at), 4), convert);
+        }
+        return;
+    }
+    // A line cut short within its fields: each field as far as the line reaches.
+    const KindLayout& layout = kind_layout(kind);
+    for (int field = 0; field < FIELD_COUNT; ++field) {
+        const Columns& at = layout.fields[field];
+        values[field] = layout.decimal ? decimal_field<Value>(columns_of(line, at.first, at.width), convert)
+                                       : static_cast<Value>(hex_reading(line, at));
+    }
 }
 
 }  // namespace
 
-void field_values_32(std::string_view line, const KindLayout& layout,
-                     int32_t (&values)[FIELD_COUNT]) {
-    if (whole_hex_fields(line, layout, values)) return;
-    for (int field = 0; field < FIELD_COUNT; ++field) {
-        if (!layout.decimal) {
-            values[field] = hex_reading(line, layout.fields[field]);
-            continue;
-        }
-        const Columns& at = layout.fields[field];
-        const std::string_view text = columns_of(line, at.first, at.width);
-        int32_t value;
-        values[field] = plain_digits(text, value) ? value : to_int32(screen::string_value(text));
-    }
+void field_values_32(std::string_view line, int kind, int32_t (&values)[FIELD_COUNT]) {
+    read_kind_fields(line, kind, values, [](long double reading) { return to_int32(reading); });
 }
 
 void unshift_frame(screen::Runtime& runtime, std::string& line, int code_step) {
@@ -165,6 +194,35 @@ long double time_offset(std::string_view line) {
     return (hours * 60 + minutes) / 2.5L;
 }
 
+namespace {
+// Hours x 60 + minutes of a line whose first four characters are digits, as nearly every
+// line's are; -1 for any other, which takes the general reading.
+int plain_minutes(std::string_view line) {
+    if (line.size() < 4) return -1;
+    const unsigned h1 = static_cast<unsigned char>(line[0]) - '0';
+    const unsigned h2 = static_cast<unsigned char>(line[1]) - '0';
+    const unsigned m1 = static_cast<unsigned char>(line[2]) - '0';
+    const unsigned m2 = static_cast<unsigned char>(line[3]) - '0';
+    if ((h1 > 9) | (h2 > 9) | (m1 > 9) | (m2 > 9)) return -1;
+    return static_cast<int>((h1 * 10 + h2) * 60 + m1 * 10 + m2);
+}
+}  // namespace
+
+int32_t time_to_x_32(std::string_view line) {
+    const int minutes = plain_minutes(line);
+    // minutes / 2.5 is 2 x minutes / 5, whose fraction is .0, .2, .4, .6 or .8 and never .5:
+    // the nearest integer is the quotient rounded up from .6 on.
+    if (minutes >= 0) return (2 * minutes + 2) / 5;
+    return to_int32(time_offset(line));
+}
+
+float time_to_x_single(std::string_view line) {
+    const int minutes = plain_minutes(line);
+    // The same quotient as time_offset forms, far inside the single range.
+    if (minutes >= 0) return static_cast<float>(static_cast<long double>(minutes) / 2.5L);
+    return to_single(time_offset(line));
+}
+
 bool round_to_int64(long double value, int64_t& result) {
     // Both bounds are exact in extended precision. Above 2^62 the values are halves, and
     // 2^63 - 0.5 already rounds (to even) up to 2^63; below -2^63 they are whole numbers.
@@ -191,24 +249,8 @@ float to_single(long double value) {
     return static_cast<float>(value);
 }
 
-void field_singles(std::string_view line, const KindLayout& layout, float (&singles)[FIELD_COUNT]) {
-    int32_t whole[FIELD_COUNT];
-    if (whole_hex_fields(line, layout, whole)) {
-        // Whole numbers up to 4095 are singles exactly.
-        for (int field = 0; field < FIELD_COUNT; ++field) singles[field] = static_cast<float>(whole[field]);
-        return;
-    }
-    for (int field = 0; field < FIELD_COUNT; ++field) {
-        const Columns& at = layout.fields[field];
-        const std::string_view text = columns_of(line, at.first, at.width);
-        int32_t value;
-        if (layout.decimal && plain_digits(text, value) && value < (1 << 24)) {
-            singles[field] = static_cast<float>(value);
-        } else {
-            singles[field] = to_single(layout.decimal ? screen::string_value(text)
-                                                      : static_cast<long double>(hex_reading(line, at)));
-        }
-    }
+void field_singles(std::string_view line, int kind, float (&singles)[FIELD_COUNT]) {
+    read_kind_fields(line, kind, singles, [](long double reading) { return to_single(reading); });
 }
 
 DeviceSelection read_device_selection(std::string_view device_select) {

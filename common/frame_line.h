@@ -32,8 +32,8 @@ struct Columns {
 struct KindLayout {
     Columns fields[FIELD_COUNT];
     int end_marker_column;
-    const char* terminator;
-    bool decimal;  // SpacedDecimal reads decimal text; the others hexadecimal
+    char terminator;  // the end marker of a complete line
+    bool decimal;     // SpacedDecimal reads decimal text; the others hexadecimal
 };
 
 // The layout of kinds 1 to 4.
@@ -47,18 +47,55 @@ inline std::string_view column_text(std::string_view line, int column) {
 }
 inline std::string_view kind_marker_of(std::string_view line) { return column_text(line, 5); }
 
+// Sets `text` to column_text(line, column). A text that already holds one character, as a
+// marker nearly always does, only has that character replaced.
+inline void assign_column_text(std::string& text, std::string_view line, int column) {
+    const auto at = static_cast<size_t>(column - 1);
+    if (at >= line.size()) {
+        text.clear();
+    } else if (text.size() == 1) {
+        text[0] = line[at];
+    } else {
+        text.assign(1, line[at]);
+    }
+}
+
 // The kind of a line from its 5th character: its position in "|.z<". An empty marker (a line of
 // fewer than 5 characters) is found at position 1, so such a line counts as PackedHex.
-int frame_kind(std::string_view kind_marker);
+inline int frame_kind(std::string_view kind_marker) {
+    if (kind_marker.size() == 1) {
+        switch (kind_marker[0]) {
+        case '|': return PackedHex;
+        case '.': return ShiftedHex;
+        case 'z': return SpacedHex;
+        case '<': return SpacedDecimal;
+        default: return NoKind;
+        }
+    }
+    if (kind_marker.empty()) return PackedHex;
+    // A longer text is found where it stands in "|.z<", if anywhere.
+    const size_t at = std::string_view("|.z<").find(kind_marker);
+    return at == std::string_view::npos ? NoKind : static_cast<int>(at) + 1;
+}
+
+// Whether an end marker is the kind's terminator (an empty one, from a short line, is not).
+inline bool is_terminator(std::string_view end_marker, const KindLayout& layout) {
+    return end_marker.size() == 1 && end_marker[0] == layout.terminator;
+}
 
 // Columns 1 to 3 must be digits; a column beyond the end of the line counts as one.
-bool time_digits_pass(std::string_view line);
+inline bool time_digits_pass(std::string_view line) {
+    auto digit = [](char c) { return static_cast<unsigned char>(c - '0') <= 9; };
+    if (line.size() >= 3) return digit(line[0]) && digit(line[1]) && digit(line[2]);
+    for (char c : line)
+        if (!digit(c)) return false;
+    return true;
+}
 
-// All eight fields of a line, in field order, in one pass, by the 32-bit rule below: "&H" and
-// the field's text for the hexadecimal kinds (always a whole number, 0 to 4095), the text
-// itself for SpacedDecimal. A field beyond the end of the line reads 0.
-void field_values_32(std::string_view line, const KindLayout& layout,
-                     int32_t (&values)[FIELD_COUNT]);
+// All eight fields of a line of kind 1 to 4, in field order, in one pass, by the 32-bit rule
+// below: "&H" and the field's text for the hexadecimal kinds (always a whole number, 0 to
+// 4095), the text itself for SpacedDecimal. A field beyond the end of the line reads 0.
+void field_values_32(std::string_view line, int kind, int32_t (&values)[FIELD_COUNT]);
 
 // Rewrites columns 6 to 29 in place: a code above 111 becomes the character 64 codes lower.
 // Each missing column fails its own step (`code_step`) with error 5.
@@ -67,14 +104,18 @@ void unshift_frame(screen::Runtime& runtime, std::string& line, int code_step);
 // The hours (columns 1-2) and minutes (columns 3-4) of the line, as x offset before rounding:
 // 2.5 minutes per pixel.
 long double time_offset(std::string_view line);
+// The x offset as each program keeps it: Kibplot's by the 32-bit rule, Kibraw's as the nearest
+// single to time_offset.
+int32_t time_to_x_32(std::string_view line);
+float time_to_x_single(std::string_view line);
 
 // Nearest integer, ties to even, as a signed 64-bit integer; false when out of that range.
 bool round_to_int64(long double value, int64_t& result);
 
 // The nearest single to an extended value; beyond the single range, an infinity.
 float to_single(long double value);
-// All eight fields as singles (Kibraw's readings), in one pass.
-void field_singles(std::string_view line, const KindLayout& layout, float (&singles)[FIELD_COUNT]);
+// All eight fields of a line of kind 1 to 4 as singles (Kibraw's readings), in one pass.
+void field_singles(std::string_view line, int kind, float (&singles)[FIELD_COUNT]);
 
 // The 32-bit rule: the low 32 bits of the rounded 64-bit integer; 0 outside the 64-bit range.
 int32_t to_int32(long double value);
