@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform/screen/text.h"
 
 namespace common {
@@ -74,10 +78,8 @@ inline int32_t hex_reading(std::string_view line, const Columns& at) {
     return value;
 }
 
-// The fields of a line that holds all their columns, as nearly every line does, read at
-// the kind's fixed columns: three hexadecimal characters, or four decimal ones, each. `FIRST`
-// is where the first field starts (0-based) and `STEP` the distance from one field to the
-// next.
+// The fields of a line that holds all their columns, as nearly every line does, are read at
+// the kind's fixed columns: three hexadecimal characters, or four decimal ones, each.
 inline int32_t whole_hex_field(const unsigned char* at) {
     // The digits from the first up to the first that is none.
     const int high = screen::detail::HEX_DIGIT_VALUES[at[0]];
@@ -100,6 +102,101 @@ inline bool four_digits(const unsigned char* at, int32_t& value) {
 
 constexpr size_t FIELD_STEP[5] = {0, 3, 3, 4, 5};
 constexpr size_t WHOLE_LENGTH[5] = {0, 29, 29, 36, 44};  // the end of the last field
+constexpr size_t FIELDS_START = 5;                        // column 6, 0-based
+
+#ifdef __SSE2__
+// Sixteen characters at a time, for a line whose field characters are all digits, as nearly
+// every line's are. The characters of the fields from column 6 on are taken in two or three
+// overlapping blocks of sixteen; each gives every character's digit value and a bit for each
+// character that is a digit. When every field character is one, each field is its three or
+// four digit values put together; otherwise the fields are read one by one.
+struct Blocks {
+    int count;
+    size_t start[3];  // from column 6
+    int needed[3];    // the bits of the field characters in each block
+};
+
+constexpr int field_bits(size_t start, size_t step, size_t width) {
+    int bits = 0;
+    for (size_t i = 0; i < 16; ++i) {
+        const size_t at = start + i;
+        if (at < FIELD_COUNT * step && at % step < width) bits |= 1 << i;
+    }
+    return bits;
+}
+
+constexpr Blocks blocks_of(size_t step, size_t width, int count, size_t second, size_t third) {
+    return {count, {0, second, third},
+            {field_bits(0, step, width), field_bits(second, step, width), field_bits(third, step, width)}};
+}
+
+constexpr Blocks BLOCKS[5] = {
+    {},
+    blocks_of(3, 3, 2, 8, 0),
+    blocks_of(3, 3, 2, 8, 0),
+    blocks_of(4, 3, 2, 16, 0),
+    blocks_of(5, 4, 3, 16, 23),
+};
+
+inline __m128i bytes_within(__m128i v, char low, char high) {
+    // Signed comparisons: a byte above 127 is below every character tested for.
+    return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(low - 1))),
+                         _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(high + 1))));
+}
+
+// The values of sixteen hexadecimal digits into `digits`; a bit for each that is one.
+inline int hex_block(const unsigned char* at, unsigned char* digits) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i decimal = bytes_within(v, '0', '9');
+    const __m128i letter = bytes_within(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'f');
+    // The low four bits are the value of "0" to "9" and one more than the value less 10 of
+    // "A" to "F" and "a" to "f".
+    const __m128i value = _mm_add_epi8(_mm_and_si128(v, _mm_set1_epi8(0x0F)),
+                                       _mm_and_si128(letter, _mm_set1_epi8(9)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(digits), value);
+    return _mm_movemask_epi8(_mm_or_si128(decimal, letter));
+}
+
+// The values of sixteen decimal digits into `digits`; a bit for each that is one.
+inline int decimal_block(const unsigned char* at, unsigned char* digits) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(digits), _mm_sub_epi8(v, _mm_set1_epi8('0')));
+    return _mm_movemask_epi8(bytes_within(v, '0', '9'));
+}
+
+template <int KIND, typename Value>
+bool fields_at_once(std::string_view line, Value (&values)[FIELD_COUNT]) {
+    constexpr Blocks blocks = BLOCKS[KIND];
+    constexpr bool DECIMAL = KIND == SpacedDecimal;
+    constexpr size_t STEP = FIELD_STEP[KIND];
+    if (line.size() < FIELDS_START + blocks.start[blocks.count - 1] + 16) return false;
+    const auto* from = reinterpret_cast<const unsigned char*>(line.data()) + FIELDS_START;
+    unsigned char digits[48];
+    bool all = true;
+    for (int b = 0; b < blocks.count; ++b) {
+        const size_t at = blocks.start[b];
+        const int found = DECIMAL ? decimal_block(from + at, digits + at) : hex_block(from + at, digits + at);
+        all &= (found & blocks.needed[b]) == blocks.needed[b];
+    }
+    if (!all) return false;
+    for (int field = 0; field < FIELD_COUNT; ++field) {
+        const unsigned char* d = digits + field * STEP;
+        values[field] = static_cast<Value>(DECIMAL ? d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3]
+                                                   : d[0] * 256 + d[1] * 16 + d[2]);
+    }
+    return true;
+}
+
+template <typename Value>
+bool fields_at_once(std::string_view line, int kind, Value (&values)[FIELD_COUNT]) {
+    switch (kind) {
+    case PackedHex:
+    case ShiftedHex: return fields_at_once<PackedHex>(line, values);
+    case SpacedHex: return fields_at_once<SpacedHex>(line, values);
+    default: return fields_at_once<SpacedDecimal>(line, values);
+    }
+}
+#endif
 
 // The reading of a decimal field's text, by string_value's rule. A text of four characters
 // cannot overflow it.
@@ -117,10 +214,13 @@ template <typename Value, typename Convert>
 void read_kind_fields(std::string_view line, int kind, Value (&values)[FIELD_COUNT], Convert convert) {
     assert(kind >= PackedHex && kind <= SpacedDecimal);
     if (kind < PackedHex || kind > SpacedDecimal) kind = PackedHex;
+#ifdef __SSE2__
+    if (fields_at_once(line, kind, values)) return;
+#endif
     const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
     const size_t step = FIELD_STEP[kind];
     if (line.size() >= WHOLE_LENGTH[kind]) {
-        const unsigned char* at = bytes + 5;
+        const unsigned char* at = bytes + FIELDS_START;
         if (kind != SpacedDecimal) {
             for (int field = 0; field < FIELD_COUNT; ++field, at += step)
                 values[field] = static_cast<Value>(whole_hex_field(at));
