@@ -137,6 +137,7 @@ off_t InputFile::size_now() const {
 bool InputFile::refill() {
     pos_ = 0;
     len_ = 0;
+    data_ahead_ = false;
     // Never past the size the file has now: the logger may have appended since the last
     // refill, and a file without a size would otherwise be read for ever.
     const off_t size = size_now();
@@ -177,7 +178,9 @@ bool InputFile::at_end() {
         }
         const auto byte = static_cast<unsigned char>(buffer_[pos_]);
         if (take_pending_partner(byte)) continue;
-        return byte == END_OF_DATA;
+        if (byte == END_OF_DATA) return true;
+        data_ahead_ = true;
+        return false;
     }
 }
 
@@ -190,6 +193,7 @@ bool InputFile::take_pending_partner(unsigned char byte) {
 }
 
 int InputFile::peek() {
+    if (data_ahead_) return static_cast<unsigned char>(buffer_[pos_]);
     for (;;) {
         if (ended_) return -1;
         if (pos_ == len_ && !refill()) return -1;
@@ -203,19 +207,17 @@ int InputFile::peek() {
     }
 }
 
-void InputFile::finish_line_end(unsigned char first) {
+void InputFile::finish_line_end_after_refill(unsigned char first) {
     const unsigned char partner = first == CR ? LF : CR;
-    if (pos_ == len_) {
-        try {
-            if (!refill()) {
-                pending_ = partner;
-                return;
-            }
-        } catch (const StepError&) {
-            // The line is complete; the next read meets the failure again and reports it.
+    try {
+        if (!refill()) {
             pending_ = partner;
             return;
         }
+    } catch (const StepError&) {
+        // The line is complete; the next read meets the failure again and reports it.
+        pending_ = partner;
+        return;
     }
     if (static_cast<unsigned char>(buffer_[pos_]) == partner) ++pos_;
 }
@@ -248,6 +250,7 @@ void InputFile::read_line(std::string& line) {
         line.clear();
         throw StepError{INPUT_PAST_END_OF_FILE};
     }
+    data_ahead_ = false;
     std::size_t stop = line_stop(pos_);
     if (stop < len_) {
         // The whole line lies in the buffer, as nearly every line does: it goes straight into

@@ -41,11 +41,20 @@ public:
     // byte 26). Raises PERMISSION_DENIED or PATH_FILE_ACCESS_ERROR when the read fails.
     int peek();
     // Steps over the byte that peek() has just returned.
-    void skip() { ++pos_; }
+    void skip() {
+        ++pos_;
+        data_ahead_ = false;
+    }
     // After the line-end byte `first` (CR or LF) has been taken: takes its partner too, so
     // that CR LF and LF CR count as one line end, also when the pair is cut by a refill or
     // the writer has not yet written the second byte.
-    void finish_line_end(unsigned char first);
+    void finish_line_end(unsigned char first) {
+        if (pos_ < len_) {
+            if (static_cast<unsigned char>(buffer_[pos_]) == (first == CR ? LF : CR)) ++pos_;
+            return;
+        }
+        finish_line_end_after_refill(first);
+    }
 
 private:
     // The one place of each system call on the file.
@@ -61,6 +70,8 @@ private:
     // `byte` is the first of the data since a line end that a refill split: when it is that
     // line end's partner (LF after CR, CR after LF) it is stepped over. True when it was.
     bool take_pending_partner(unsigned char byte);
+    // finish_line_end when the buffer has ended with the first byte.
+    void finish_line_end_after_refill(unsigned char first);
     // Where the first CR, LF or byte 26 at or after `from` lies in the buffer; len_ when none.
     std::size_t line_stop(std::size_t from) const;
 
@@ -72,6 +83,9 @@ private:
     off_t offset_ = 0;             // file position of the end of the buffer
     bool ended_ = false;           // a byte 26 has been met
     unsigned char pending_ = 0;    // the partner byte that would complete the last line end
+    // The end test has just found a byte of data at pos_ (no partner pending, no byte 26), so
+    // the read that follows it need not look again.
+    bool data_ahead_ = false;
     std::string scratch_;          // a line that runs over a refill; swapped into the caller's text
 };
 
