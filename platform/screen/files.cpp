@@ -256,7 +256,15 @@ void InputFile::read_line(std::string& line) {
         // The whole line lies in the buffer, as nearly every line does: it goes straight into
         // the caller's text, which keeps its storage from line to line. Nothing after this
         // can fail the read, so the text is never left half changed.
-        line.assign(buffer_.get() + pos_, stop - pos_);
+        const std::size_t length = stop - pos_;
+        if (length <= line.size()) {
+            // No longer than the line before: copied over it and cut, without the general
+            // assignment.
+            std::memcpy(line.data(), buffer_.get() + pos_, length);
+            line.resize(length);
+        } else {
+            line.assign(buffer_.get() + pos_, length);
+        }
         pos_ = stop;
     } else {
         // The line runs on past the buffer: it is gathered apart, so that a refill that fails
