@@ -16,27 +16,10 @@ namespace common {
 
 namespace {
 
-constexpr KindLayout LAYOUTS[5] = {
-    {},
-    {{{6, 3}, {9, 3}, {12, 3}, {15, 3}, {18, 3}, {21, 3}, {24, 3}, {27, 3}}, 30, '|', false},
-    {{{6, 3}, {9, 3}, {12, 3}, {15, 3}, {18, 3}, {21, 3}, {24, 3}, {27, 3}}, 30, '.', false},
-    {{{6, 3}, {10, 3}, {14, 3}, {18, 3}, {22, 3}, {26, 3}, {30, 3}, {34, 3}}, 38, 'z', false},
-    {{{6, 4}, {11, 4}, {16, 4}, {21, 4}, {26, 4}, {31, 4}, {36, 4}, {41, 4}}, 45, '>', true},
-};
-
 constexpr int UNSHIFT_FIRST = 6;
 constexpr int UNSHIFT_LAST = 29;
 constexpr int UNSHIFT_ABOVE = 111;
 constexpr int UNSHIFT_BY = 64;
-
-}  // namespace
-
-const KindLayout& kind_layout(int kind) {
-    assert(kind >= PackedHex && kind <= SpacedDecimal);  // kind 0 decodes nothing
-    return LAYOUTS[kind >= PackedHex && kind <= SpacedDecimal ? kind : PackedHex];
-}
-
-namespace {
 
 // The characters of the line at columns [first, first + width), as many as it holds. The same
 // text as middle_substring gives, without making a copy on every field of every line.
@@ -294,34 +277,9 @@ long double time_offset(std::string_view line) {
     return (hours * 60 + minutes) / 2.5L;
 }
 
-namespace {
-// Hours x 60 + minutes of a line whose first four characters are digits, as nearly every
-// line's are; -1 for any other, which takes the general reading.
-int plain_minutes(std::string_view line) {
-    if (line.size() < 4) return -1;
-    const unsigned h1 = static_cast<unsigned char>(line[0]) - '0';
-    const unsigned h2 = static_cast<unsigned char>(line[1]) - '0';
-    const unsigned m1 = static_cast<unsigned char>(line[2]) - '0';
-    const unsigned m2 = static_cast<unsigned char>(line[3]) - '0';
-    if ((h1 > 9) | (h2 > 9) | (m1 > 9) | (m2 > 9)) return -1;
-    return static_cast<int>((h1 * 10 + h2) * 60 + m1 * 10 + m2);
-}
-}  // namespace
+int32_t time_to_x_32_in_general(std::string_view line) { return to_int32(time_offset(line)); }
 
-int32_t time_to_x_32(std::string_view line) {
-    const int minutes = plain_minutes(line);
-    // minutes / 2.5 is 2 x minutes / 5, whose fraction is .0, .2, .4, .6 or .8 and never .5:
-    // the nearest integer is the quotient rounded up from .6 on.
-    if (minutes >= 0) return (2 * minutes + 2) / 5;
-    return to_int32(time_offset(line));
-}
-
-float time_to_x_single(std::string_view line) {
-    const int minutes = plain_minutes(line);
-    // The same quotient as time_offset forms, far inside the single range.
-    if (minutes >= 0) return static_cast<float>(static_cast<long double>(minutes) / 2.5L);
-    return to_single(time_offset(line));
-}
+float time_to_x_single_in_general(std::string_view line) { return to_single(time_offset(line)); }
 
 bool round_to_int64(long double value, int64_t& result) {
     // Both bounds are exact in extended precision. Above 2^62 the values are halves, and
@@ -369,9 +327,6 @@ DeviceSelection read_device_selection(std::string_view device_select) {
     return {static_cast<int32_t>(whole & 15), false};
 }
 
-int32_t wanted_device_of(const DeviceSelection& selection) {
-    if (selection.overflow) throw screen::StepError{screen::OVERFLOW_ERROR};
-    return selection.device;
-}
+void selection_overflowed() { throw screen::StepError{screen::OVERFLOW_ERROR}; }
 
 }  // namespace common

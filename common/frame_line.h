@@ -2,6 +2,7 @@
 // conversions that both programs apply to what a line holds.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,8 +37,20 @@ struct KindLayout {
     bool decimal;     // SpacedDecimal reads decimal text; the others hexadecimal
 };
 
+// The layouts of kinds 1 to 4, by kind.
+inline constexpr KindLayout KIND_LAYOUTS[5] = {
+    {},
+    {{{6, 3}, {9, 3}, {12, 3}, {15, 3}, {18, 3}, {21, 3}, {24, 3}, {27, 3}}, 30, '|', false},
+    {{{6, 3}, {9, 3}, {12, 3}, {15, 3}, {18, 3}, {21, 3}, {24, 3}, {27, 3}}, 30, '.', false},
+    {{{6, 3}, {10, 3}, {14, 3}, {18, 3}, {22, 3}, {26, 3}, {30, 3}, {34, 3}}, 38, 'z', false},
+    {{{6, 4}, {11, 4}, {16, 4}, {21, 4}, {26, 4}, {31, 4}, {36, 4}, {41, 4}}, 45, '>', true},
+};
+
 // The layout of kinds 1 to 4.
-const KindLayout& kind_layout(int kind);
+inline const KindLayout& kind_layout(int kind) {
+    assert(kind >= PackedHex && kind <= SpacedDecimal);  // kind 0 decodes nothing
+    return KIND_LAYOUTS[kind >= PackedHex && kind <= SpacedDecimal ? kind : PackedHex];
+}
 
 // The character at a 1-based column as a text of one character, or empty when the line is
 // shorter: what middle_substring(line, column, 1) gives. `kind_marker_of` is column 5.
@@ -106,8 +119,35 @@ void unshift_frame(screen::Runtime& runtime, std::string& line, int code_step);
 long double time_offset(std::string_view line);
 // The x offset as each program keeps it: Kibplot's by the 32-bit rule, Kibraw's as the nearest
 // single to time_offset.
-int32_t time_to_x_32(std::string_view line);
-float time_to_x_single(std::string_view line);
+int32_t time_to_x_32_in_general(std::string_view line);
+float time_to_x_single_in_general(std::string_view line);
+
+// Hours x 60 + minutes of a line whose first four characters are digits, as nearly every
+// line's are; -1 for any other, which takes the general reading.
+inline int plain_time_minutes(std::string_view line) {
+    if (line.size() < 4) return -1;
+    const unsigned h1 = static_cast<unsigned char>(line[0]) - '0';
+    const unsigned h2 = static_cast<unsigned char>(line[1]) - '0';
+    const unsigned m1 = static_cast<unsigned char>(line[2]) - '0';
+    const unsigned m2 = static_cast<unsigned char>(line[3]) - '0';
+    if ((h1 > 9) | (h2 > 9) | (m1 > 9) | (m2 > 9)) return -1;
+    return static_cast<int>((h1 * 10 + h2) * 60 + m1 * 10 + m2);
+}
+
+inline int32_t time_to_x_32(std::string_view line) {
+    const int minutes = plain_time_minutes(line);
+    // minutes / 2.5 is 2 x minutes / 5, whose fraction is .0, .2, .4, .6 or .8 and never .5:
+    // the nearest integer is the quotient rounded up from .6 on.
+    if (minutes >= 0) return (2 * minutes + 2) / 5;
+    return time_to_x_32_in_general(line);
+}
+
+inline float time_to_x_single(std::string_view line) {
+    const int minutes = plain_time_minutes(line);
+    // The same quotient as time_offset forms, far inside the single range.
+    if (minutes >= 0) return static_cast<float>(static_cast<long double>(minutes) / 2.5L);
+    return time_to_x_single_in_general(line);
+}
 
 // Nearest integer, ties to even, as a signed 64-bit integer; false when out of that range.
 bool round_to_int64(long double value, int64_t& result);
@@ -128,6 +168,10 @@ struct DeviceSelection {
     bool overflow = false;
 };
 DeviceSelection read_device_selection(std::string_view device_select);
-int32_t wanted_device_of(const DeviceSelection& selection);
+[[noreturn]] void selection_overflowed();
+inline int32_t wanted_device_of(const DeviceSelection& selection) {
+    if (selection.overflow) [[unlikely]] selection_overflowed();
+    return selection.device;
+}
 
 }  // namespace common

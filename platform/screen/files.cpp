@@ -256,14 +256,16 @@ void InputFile::read_line(std::string& line) {
         // The whole line lies in the buffer, as nearly every line does: it goes straight into
         // the caller's text, which keeps its storage from line to line. Nothing after this
         // can fail the read, so the text is never left half changed.
+        // Copied over the line before as far as that reaches, then cut there or lengthened by
+        // the rest: cheaper than the general assignment.
+        const char* from = buffer_.get() + pos_;
         const std::size_t length = stop - pos_;
-        if (length <= line.size()) {
-            // No longer than the line before: copied over it and cut, without the general
-            // assignment.
-            std::memcpy(line.data(), buffer_.get() + pos_, length);
+        const std::size_t over = std::min(length, line.size());
+        std::memcpy(line.data(), from, over);
+        if (length == over) {
             line.resize(length);
         } else {
-            line.assign(buffer_.get() + pos_, length);
+            line.append(from + over, length - over);
         }
         pos_ = stop;
     } else {
