@@ -162,6 +162,7 @@ bool fields_at_once(std::string_view line, Value (&values)[FIELD_COUNT]) {
         all &= (found & blocks.needed[b]) == blocks.needed[b];
     }
     if (!all) return false;
+#pragma GCC unroll 8
     for (int field = 0; field < FIELD_COUNT; ++field) {
         const unsigned char* d = digits + field * STEP;
         values[field] = static_cast<Value>(DECIMAL ? d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3]

@@ -151,7 +151,7 @@ bool InputFile::refill() {
     return n > 0;
 }
 
-bool InputFile::at_end() {
+bool InputFile::at_end_in_general() {
     for (;;) {
         if (ended_) return true;
         if (pos_ == len_) {

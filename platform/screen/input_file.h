@@ -34,7 +34,15 @@ public:
     // Reads the first bytes, so that a file whose start cannot be read is reported at its open.
     void prime();
 
-    bool at_end();
+    bool at_end() {
+        // Nearly always a byte of the buffer comes next, with no line end's partner pending.
+        if (pos_ < len_ && pending_ == 0 && !ended_) {
+            if (static_cast<unsigned char>(buffer_[pos_]) == END_OF_DATA) return true;
+            data_ahead_ = true;
+            return false;
+        }
+        return at_end_in_general();
+    }
     void read_line(std::string& line);
 
     // The next byte of the data, or -1 when the data has ended (end of the file for now, or the
@@ -70,6 +78,7 @@ private:
     // `byte` is the first of the data since a line end that a refill split: when it is that
     // line end's partner (LF after CR, CR after LF) it is stepped over. True when it was.
     bool take_pending_partner(unsigned char byte);
+    bool at_end_in_general();
     // finish_line_end when the buffer has ended with the first byte.
     void finish_line_end_after_refill(unsigned char first);
     // Where the first CR, LF or byte 26 at or after `from` lies in the buffer; len_ when none.
