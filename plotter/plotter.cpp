@@ -172,6 +172,7 @@ void Plotter::read_fields(int kind) {
     frame.seq = fields[common::SEQ];
     frame.dev_sw = fields[common::DEV_SW];
     const bool direct_current = setup.current_mode.size() == 1 && setup.current_mode[0] == 'I';
+#pragma GCC unroll 6
     for (int n = 0; n < CHANNEL_COUNT; ++n) {
         const ChannelSetup& c = setup.channels[n];
         int32_t raw = fields[common::CHANNEL_0 + n];
