@@ -222,7 +222,7 @@ void InputFile::finish_line_end_after_refill(unsigned char first) {
     if (static_cast<unsigned char>(buffer_[pos_]) == partner) ++pos_;
 }
 
-std::size_t InputFile::line_stop(std::size_t from) const {
+inline std::size_t InputFile::line_stop(std::size_t from) const {
     // One pass over the bytes for all three stop bytes, so that each byte of a buffer is looked
     // at once however the line ends are mixed.
     const auto* bytes = reinterpret_cast<const unsigned char*>(buffer_.get());
@@ -246,53 +246,52 @@ std::size_t InputFile::line_stop(std::size_t from) const {
 }
 
 void InputFile::read_line(std::string& line) {
-    if (peek() < 0) {
+    if (!data_ahead_ && peek() < 0) {
         line.clear();
         throw StepError{INPUT_PAST_END_OF_FILE};
     }
     data_ahead_ = false;
-    std::size_t stop = line_stop(pos_);
-    if (stop < len_) {
-        // The whole line lies in the buffer, as nearly every line does: it goes straight into
-        // the caller's text, which keeps its storage from line to line. Nothing after this
-        // can fail the read, so the text is never left half changed.
-        // Copied over the line before as far as that reaches, then cut there or lengthened by
-        // the rest: cheaper than the general assignment.
-        const char* from = buffer_.get() + pos_;
-        const std::size_t length = stop - pos_;
-        const std::size_t over = std::min(length, line.size());
-        std::memcpy(line.data(), from, over);
-        if (length == over) {
-            line.resize(length);
-        } else {
-            line.append(from + over, length - over);
-        }
-        pos_ = stop;
-    } else {
-        // The line runs on past the buffer: it is gathered apart, so that a refill that fails
-        // leaves the caller's text as it was.
-        scratch_.assign(buffer_.get() + pos_, stop - pos_);
-        pos_ = stop;
-        for (;;) {
-            // A last line without a line end ends with the file.
-            if (!refill()) break;
-            stop = line_stop(0);
-            scratch_.append(buffer_.get(), stop);
-            pos_ = stop;
-            if (stop < len_) break;
-        }
-        // Swapping keeps both texts' storage, so a long line allocates only once.
-        line.swap(scratch_);
-        if (pos_ == len_) return;
-    }
-    const auto byte = static_cast<unsigned char>(buffer_[pos_]);
-    if (byte == END_OF_DATA) {
-        ended_ = true;
+    const std::size_t stop = line_stop(pos_);
+    if (stop == len_) {
+        read_line_past_buffer(line);
         return;
     }
-    ++pos_;
-    finish_line_end(byte);
+    // The whole line lies in the buffer, as nearly every line does: it goes straight into the
+    // caller's text, which keeps its storage from line to line. Nothing after this can fail
+    // the read, so the text is never left half changed. It is copied over the line before as
+    // far as that reaches, then cut there or lengthened by the rest: cheaper than the general
+    // assignment.
+    const char* from = buffer_.get() + pos_;
+    const std::size_t length = stop - pos_;
+    const std::size_t over = std::min(length, line.size());
+    std::memcpy(line.data(), from, over);
+    if (length == over) {
+        line.resize(length);
+    } else {
+        line.append(from + over, length - over);
+    }
+    pos_ = stop;
+    end_line();
 }
+
+void InputFile::read_line_past_buffer(std::string& line) {
+    // The line runs on past the buffer: it is gathered apart, so that a refill that fails
+    // leaves the caller's text as it was.
+    scratch_.assign(buffer_.get() + pos_, len_ - pos_);
+    pos_ = len_;
+    for (;;) {
+        // A last line without a line end ends with the file.
+        if (!refill()) break;
+        const std::size_t stop = line_stop(0);
+        scratch_.append(buffer_.get(), stop);
+        pos_ = stop;
+        if (stop < len_) break;
+    }
+    // Swapping keeps both texts' storage, so a long line allocates only once.
+    line.swap(scratch_);
+    if (pos_ < len_) end_line();
+}
+
 
 // ---- FileTable ------------------------------------------------------------------------------
 

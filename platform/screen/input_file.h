@@ -83,6 +83,19 @@ private:
     void finish_line_end_after_refill(unsigned char first);
     // Where the first CR, LF or byte 26 at or after `from` lies in the buffer; len_ when none.
     std::size_t line_stop(std::size_t from) const;
+    // read_line for a line that the buffer does not hold to its end.
+    void read_line_past_buffer(std::string& line);
+    // After a line read up to its stop byte at pos_: takes the line end, or meets the end of
+    // the data.
+    void end_line() {
+        const auto byte = static_cast<unsigned char>(buffer_[pos_]);
+        if (byte == END_OF_DATA) {
+            ended_ = true;
+            return;
+        }
+        ++pos_;
+        finish_line_end(byte);
+    }
 
     const FileHooks& hooks_;
     int fd_ = -1;
