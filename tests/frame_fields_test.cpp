@@ -107,7 +107,7 @@ TEST(FrameFields, FieldsOfTheExampleLinesAndTheirEdges) {
 char field_character(std::mt19937& random, int kind, double clean) {
     static const std::string HEX = "0123456789ABCDEFabcdef";
     static const std::string DIGITS = "0123456789";
-    static const std::string ODD = " \t+-.eEdDhHoO&GgZzp/:@`[\x7F\x80\xC6\xFF\r\n\x1A";
+    static const std::string ODD = std::string(" \t+-.eEdDhHoO&GgZzp/:@`[\x7F\x80\xC6\xFF\r\n\x1A") + '\0';
     std::uniform_real_distribution<double> chance(0, 1);
     const std::string& pool = chance(random) < clean ? (kind == common::SpacedDecimal ? DIGITS : HEX)
                                                      : ODD;
