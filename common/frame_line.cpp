@@ -45,9 +45,6 @@ bool plain_digits(std::string_view text, int32_t& value) {
     return true;
 }
 
-}  // namespace
-
-namespace {
 // The reading of "&H" and the field's text: the hexadecimal digits from the first character
 // up to the first that is none. Three digits cannot overflow, and the whole number needs no
 // rounding, so it is formed as an integer.
@@ -109,8 +106,10 @@ constexpr int field_bits(size_t start, size_t step, size_t width) {
 }
 
 constexpr Blocks blocks_of(size_t step, size_t width, int count, size_t second, size_t third) {
-    return {count, {0, second, third},
-            {field_bits(0, step, width), field_bits(second, step, width), field_bits(third, step, width)}};
+    return {count,
+            {0, second, third},
+            {field_bits(0, step, width), field_bits(second, step, width),
+             field_bits(third, step, width)}};
 }
 
 constexpr Blocks BLOCKS[5] = {
@@ -158,7 +157,8 @@ bool fields_at_once(std::string_view line, Value (&values)[FIELD_COUNT]) {
     bool all = true;
     for (int b = 0; b < blocks.count; ++b) {
         const size_t at = blocks.start[b];
-        const int found = DECIMAL ? decimal_block(from + at, digits + at) : hex_block(from + at, digits + at);
+        const int found =
+            DECIMAL ? decimal_block(from + at, digits + at) : hex_block(from + at, digits + at);
         all &= (found & blocks.needed[b]) == blocks.needed[b];
     }
     if (!all) return false;
@@ -195,7 +195,8 @@ Value decimal_field(std::string_view text, Convert convert) {
 // field, a decimal field of digits only) as it is, since it is at most 9999 and so exact in
 // either kind of value, and any other decimal reading through `convert`.
 template <typename Value, typename Convert>
-void read_kind_fields(std::string_view line, int kind, Value (&values)[FIELD_COUNT], Convert convert) {
+void read_kind_fields(std::string_view line, int kind, Value (&values)[FIELD_COUNT],
+                      Convert convert) {
     assert(kind >= PackedHex && kind <= SpacedDecimal);
     if (kind < PackedHex || kind > SpacedDecimal) kind = PackedHex;
 #ifdef __SSE2__
@@ -212,9 +213,11 @@ void read_kind_fields(std::string_view line, int kind, Value (&values)[FIELD_COU
         }
         for (int field = 0; field < FIELD_COUNT; ++field, at += step) {
             int32_t value;
-            values[field] = four_digits(at, value)
-                                ? static_cast<Value>(value)
-                                : decimal_field<Value>(std::string_view(reinterpret_cast<const char*>(at), 4), convert);
+            values[field] =
+                four_digits(at, value)
+                    ? static_cast<Value>(value)
+                    : decimal_field<Value>(std::string_view(reinterpret_cast<const char*>(at), 4),
+                                           convert);
         }
         return;
     }
@@ -222,8 +225,9 @@ void read_kind_fields(std::string_view line, int kind, Value (&values)[FIELD_COU
     const KindLayout& layout = kind_layout(kind);
     for (int field = 0; field < FIELD_COUNT; ++field) {
         const Columns& at = layout.fields[field];
-        values[field] = layout.decimal ? decimal_field<Value>(columns_of(line, at.first, at.width), convert)
-                                       : static_cast<Value>(hex_reading(line, at));
+        values[field] = layout.decimal
+                            ? decimal_field<Value>(columns_of(line, at.first, at.width), convert)
+                            : static_cast<Value>(hex_reading(line, at));
     }
 }
 

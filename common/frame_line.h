@@ -52,16 +52,10 @@ inline const KindLayout& kind_layout(int kind) {
     return KIND_LAYOUTS[kind >= PackedHex && kind <= SpacedDecimal ? kind : PackedHex];
 }
 
-// The character at a 1-based column as a text of one character, or empty when the line is
-// shorter: what middle_substring(line, column, 1) gives. `kind_marker_of` is column 5.
-inline std::string_view column_text(std::string_view line, int column) {
-    const auto at = static_cast<size_t>(column - 1);
-    return at < line.size() ? line.substr(at, 1) : std::string_view{};
-}
-inline std::string_view kind_marker_of(std::string_view line) { return column_text(line, 5); }
-
-// Sets `text` to column_text(line, column). A text that already holds one character, as a
-// marker nearly always does, only has that character replaced.
+// Sets `text` to the character at a 1-based column as a text of one character, or to the empty
+// text when the line is shorter: what middle_substring(line, column, 1) gives. A text that
+// already holds one character, as a marker nearly always does, only has that character
+// replaced.
 inline void assign_column_text(std::string& text, std::string_view line, int column) {
     const auto at = static_cast<size_t>(column - 1);
     if (at >= line.size()) {
@@ -117,8 +111,8 @@ void unshift_frame(screen::Runtime& runtime, std::string& line, int code_step);
 // The hours (columns 1-2) and minutes (columns 3-4) of the line, as x offset before rounding:
 // 2.5 minutes per pixel.
 long double time_offset(std::string_view line);
-// The x offset as each program keeps it: Kibplot's by the 32-bit rule, Kibraw's as the nearest
-// single to time_offset.
+// The x offset as each program keeps it, for any line: Kibplot's by the 32-bit rule, Kibraw's
+// as the nearest single to time_offset. time_to_x_32 and time_to_x_single below give the same.
 int32_t time_to_x_32_in_general(std::string_view line);
 float time_to_x_single_in_general(std::string_view line);
 

@@ -204,7 +204,10 @@ TEST_F(FilesTest, RandomLinesReadAsTheLineRulesSplitThem) {
         }
         if (seed == 2) bytes += "last line without its end";
         // The end of the data well inside a line, and so inside a block of the search.
-        if (seed == 3) bytes += "cut short by the end of the data, well inside\x1A" "never read, however long\n";
+        if (seed == 3)
+            bytes +=
+                "cut short by the end of the data, well inside\x1A"
+                "never read, however long\n";
         if (seed == 4) bytes.insert(bytes.size() / 2, "\x1A");
         const std::vector<std::string> expected = lines_by_the_rules(bytes);
 
@@ -212,7 +215,8 @@ TEST_F(FilesTest, RandomLinesReadAsTheLineRulesSplitThem) {
         std::string line;
         for (std::size_t n = 0; n < expected.size(); ++n) {
             const int tests = std::uniform_int_distribution<int>(0, 2)(random);
-            for (int t = 0; t < tests; ++t) ASSERT_FALSE(files_.end_of_file(1)) << "before line " << n;
+            for (int t = 0; t < tests; ++t)
+                ASSERT_FALSE(files_.end_of_file(1)) << "before line " << n;
             files_.line_input_from_file(1, line);
             ASSERT_EQ(line, expected[n]) << "line " << n;
         }

@@ -51,7 +51,8 @@ void expect_fields_as_read_one_by_one(const std::string& line, int kind) {
             << "kind " << kind << " field " << field << " of \"" << line << "\"";
         EXPECT_EQ(std::bit_cast<uint32_t>(singles[field]),
                   std::bit_cast<uint32_t>(common::to_single(reading)))
-            << "kind " << kind << " field " << field << " of \"" << line << "\": " << singles[field];
+            << "kind " << kind << " field " << field << " of \"" << line
+            << "\": " << singles[field];
     }
 }
 
@@ -74,21 +75,30 @@ TEST(FrameFields, FieldsOfTheExampleLinesAndTheirEdges) {
         {1, "0930|01A021800400C00FFF1234AB|", {26, 33, 2048, 1024, 3072, 4095, 291, 1195}},
         {2, "0930.01A021800400C00FFF1234AB.", {26, 33, 2048, 1024, 3072, 4095, 291, 1195}},
         {3, "0930z01A 021 800 400 C00 FFF 123 4AB z", {26, 33, 2048, 1024, 3072, 4095, 291, 1195}},
-        {4, "0930<0026 0033 2048 1024 3072 4095 0291 1195>", {26, 33, 2048, 1024, 3072, 4095, 291, 1195}},
+        {4,
+         "0930<0026 0033 2048 1024 3072 4095 0291 1195>",
+         {26, 33, 2048, 1024, 3072, 4095, 291, 1195}},
         // Lower case, and digits up to the first that is none.
         {1, "0930|abcdefABCDEF1F 1G51F0f0Fz|", {0xABC, 0xDEF, 0xABC, 0xDEF, 31, 1, 0x1F0, 0xF0F}},
         {1, "0930|p00 001ppp000000000000000|", {0, 0, 1, 0, 0, 0, 0, 0}},
         // A byte above 127 is no digit; the column between two fields is never read.
-        {3, "0930z\xC1" "23X456Y789 ABC DEF 000 FFF 001 z", {0, 0x456, 0x789, 0xABC, 0xDEF, 0, 0xFFF, 1}},
+        {3,
+         "0930z\xC1"
+         "23X456Y789 ABC DEF 000 FFF 001 z",
+         {0, 0x456, 0x789, 0xABC, 0xDEF, 0, 0xFFF, 1}},
         // Decimal texts: blanks anywhere, signs, fractions, exponents, "&H", "&O".
-        {4, spaced_decimal({"  26", "2 6 ", "-001", "12.5", "13.5", "1E3 ", "&HFF", "&O17"}),
+        {4,
+         spaced_decimal({"  26", "2 6 ", "-001", "12.5", "13.5", "1E3 ", "&HFF", "&O17"}),
          {26, 26, -1, 12, 14, 1000, 255, 15}},
-        {4, spaced_decimal({"5E9 ", "9E99", "+0.5", "1.5 ", "0100", " .5 ", "-.5 ", "1d2 "}),
+        {4,
+         spaced_decimal({"5E9 ", "9E99", "+0.5", "1.5 ", "0100", " .5 ", "-.5 ", "1d2 "}),
          {static_cast<int32_t>(5000000000LL - 4294967296LL), 0, 0, 2, 100, 0, 0, 100}},
         // Cut short: the missing fields read 0, a field cut inside reads what it holds.
         {1, "0930|01A02", {26, 2, 0, 0, 0, 0, 0, 0}},
         {3, "0930z01A 021 800 400 C00 FFF 123 4", {26, 33, 2048, 1024, 3072, 4095, 291, 4}},
-        {4, "0930<0026 0033 2048 1024 3072 4095 0291 11", {26, 33, 2048, 1024, 3072, 4095, 291, 11}},
+        {4,
+         "0930<0026 0033 2048 1024 3072 4095 0291 11",
+         {26, 33, 2048, 1024, 3072, 4095, 291, 11}},
         {1, "", {}},
         {1, "123", {}},
     };
@@ -107,10 +117,11 @@ TEST(FrameFields, FieldsOfTheExampleLinesAndTheirEdges) {
 char field_character(std::mt19937& random, int kind, double clean) {
     static const std::string HEX = "0123456789ABCDEFabcdef";
     static const std::string DIGITS = "0123456789";
-    static const std::string ODD = std::string(" \t+-.eEdDhHoO&GgZzp/:@`[\x7F\x80\xC6\xFF\r\n\x1A") + '\0';
+    static const std::string ODD =
+        std::string(" \t+-.eEdDhHoO&GgZzp/:@`[\x7F\x80\xC6\xFF\r\n\x1A") + '\0';
     std::uniform_real_distribution<double> chance(0, 1);
-    const std::string& pool = chance(random) < clean ? (kind == common::SpacedDecimal ? DIGITS : HEX)
-                                                     : ODD;
+    const std::string& pool =
+        chance(random) < clean ? (kind == common::SpacedDecimal ? DIGITS : HEX) : ODD;
     return pool[std::uniform_int_distribution<size_t>(0, pool.size() - 1)(random)];
 }
 
@@ -168,7 +179,8 @@ TEST(FrameFields, DigitTestOfTheFirstThreeColumns) {
     for (const DigitCase& c : cases) {
         bool pass = true;
         for (int column = 1; column <= 3; ++column)
-            if (screen::find_substring("0123456789", screen::middle_substring(c.line, column, 1)) == 0)
+            if (screen::find_substring("0123456789", screen::middle_substring(c.line, column, 1)) ==
+                0)
                 pass = false;
         ASSERT_EQ(pass, c.pass) << c.line;
         EXPECT_EQ(common::time_digits_pass(c.line), c.pass) << c.line;

@@ -233,9 +233,10 @@ inline std::size_t InputFile::line_stop(std::size_t from) const {
     const __m128i end = _mm_set1_epi8(static_cast<char>(END_OF_DATA));
     for (; at + 16 <= len_; at += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-        const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
-                                           _mm_cmpeq_epi8(v, end));
-        if (const int found = _mm_movemask_epi8(stops)) return at + static_cast<std::size_t>(__builtin_ctz(found));
+        const __m128i stops = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, end));
+        if (const int found = _mm_movemask_epi8(stops))
+            return at + static_cast<std::size_t>(__builtin_ctz(found));
     }
 #endif
     for (; at < len_; ++at) {
