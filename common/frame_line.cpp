@@ -245,7 +245,16 @@ void unshift_frame(screen::Runtime& runtime, std::string& line, int code_step) {
         static_assert(UNSHIFT_LAST - UNSHIFT_FIRST + 1 == 24 && UNSHIFT_ABOVE == 111 &&
                       UNSHIFT_BY == 64);
         char* bytes = line.data() + UNSHIFT_FIRST - 1;
-        for (int i = 0; i < 24; i += 8) {
+        int i = 0;
+#ifdef __SSE2__
+        // The first sixteen at once: a code of 112 or more is the larger of itself and 112.
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+        const __m128i marked = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(112)), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes),
+                         _mm_sub_epi8(v, _mm_and_si128(marked, _mm_set1_epi8(UNSHIFT_BY))));
+        i = 16;
+#endif
+        for (; i < 24; i += 8) {
             uint64_t chunk;
             std::memcpy(&chunk, bytes + i, 8);
             const uint64_t marked =
