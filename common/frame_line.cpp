@@ -6,37 +6,20 @@
 #include <cmath>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform/screen/text.h"
 
 namespace common {
 
 namespace {
 
-constexpr KindLayout LAYOUTS[5] = {
-    {},
-    {{{6, 3}, {9, 3}, {12, 3}, {15, 3}, {18, 3}, {21, 3}, {24, 3}, {27, 3}}, 30, "|", false},
-    {{{6, 3}, {9, 3}, {12, 3}, {15, 3}, {18, 3}, {21, 3}, {24, 3}, {27, 3}}, 30, ".", false},
-    {{{6, 3}, {10, 3}, {14, 3}, {18, 3}, {22, 3}, {26, 3}, {30, 3}, {34, 3}}, 38, "z", false},
-    {{{6, 4}, {11, 4}, {16, 4}, {21, 4}, {26, 4}, {31, 4}, {36, 4}, {41, 4}}, 45, ">", true},
-};
-
 constexpr int UNSHIFT_FIRST = 6;
 constexpr int UNSHIFT_LAST = 29;
 constexpr int UNSHIFT_ABOVE = 111;
 constexpr int UNSHIFT_BY = 64;
-
-}  // namespace
-
-const KindLayout& kind_layout(int kind) {
-    assert(kind >= PackedHex && kind <= SpacedDecimal);  // kind 0 decodes nothing
-    return LAYOUTS[kind >= PackedHex && kind <= SpacedDecimal ? kind : PackedHex];
-}
-
-int frame_kind(std::string_view kind_marker) {
-    return static_cast<int>(screen::find_substring("|.z<", kind_marker));
-}
-
-namespace {
 
 // The characters of the line at columns [first, first + width), as many as it holds. The same
 // text as middle_substring gives, without making a copy on every field of every line.
@@ -62,16 +45,6 @@ bool plain_digits(std::string_view text, int32_t& value) {
     return true;
 }
 
-}  // namespace
-
-bool time_digits_pass(std::string_view line) {
-    // A column beyond the end of the line is an empty text, which the digit search finds.
-    for (size_t column = 0; column < 3 && column < line.size(); ++column)
-        if (line[column] < '0' || line[column] > '9') return false;
-    return true;
-}
-
-namespace {
 // The reading of "&H" and the field's text: the hexadecimal digits from the first character
 // up to the first that is none. Three digits cannot overflow, and the whole number needs no
 // rounding, so it is formed as an integer.
@@ -85,39 +58,183 @@ inline int32_t hex_reading(std::string_view line, const Columns& at) {
     return value;
 }
 
-// The eight hexadecimal fields of a line that holds all their columns, as nearly every line
-// does: no field is cut short by the end of the line.
-bool whole_hex_fields(std::string_view line, const KindLayout& layout, int32_t (&values)[FIELD_COUNT]) {
-    const Columns& last = layout.fields[FIELD_COUNT - 1];
-    if (layout.decimal || line.size() < static_cast<size_t>(last.first - 1 + last.width)) return false;
+// The fields of a line that holds all their columns, as nearly every line does, are read at
+// the kind's fixed columns: three hexadecimal characters, or four decimal ones, each.
+inline int32_t whole_hex_field(const unsigned char* at) {
+    // The digits from the first up to the first that is none.
+    const int high = screen::detail::HEX_DIGIT_VALUES[at[0]];
+    if (high < 0) return 0;
+    const int middle = screen::detail::HEX_DIGIT_VALUES[at[1]];
+    if (middle < 0) return high;
+    const int low = screen::detail::HEX_DIGIT_VALUES[at[2]];
+    if (low < 0) return high * 16 + middle;
+    return high * 256 + middle * 16 + low;
+}
+
+// Four decimal digits, as SpacedDecimal writes nearly every field: false for any other text,
+// which takes the general reading.
+inline bool four_digits(const unsigned char* at, int32_t& value) {
+    const unsigned d0 = at[0] - '0', d1 = at[1] - '0', d2 = at[2] - '0', d3 = at[3] - '0';
+    if ((d0 > 9) | (d1 > 9) | (d2 > 9) | (d3 > 9)) return false;
+    value = static_cast<int32_t>(d0 * 1000 + d1 * 100 + d2 * 10 + d3);
+    return true;
+}
+
+constexpr size_t FIELD_STEP[5] = {0, 3, 3, 4, 5};
+constexpr size_t WHOLE_LENGTH[5] = {0, 29, 29, 36, 44};  // the end of the last field
+constexpr size_t FIELDS_START = 5;                        // column 6, 0-based
+
+#ifdef __SSE2__
+// Sixteen characters at a time, for a line whose field characters are all digits, as nearly
+// every line's are. The characters of the fields from column 6 on are taken in two or three
+// overlapping blocks of sixteen; each gives every character's digit value and a bit for each
+// character that is a digit. When every field character is one, each field is its three or
+// four digit values put together; otherwise the fields are read one by one.
+struct Blocks {
+    int count;
+    size_t start[3];  // from column 6
+    int needed[3];    // the bits of the field characters in each block
+};
+
+constexpr int field_bits(size_t start, size_t step, size_t width) {
+    int bits = 0;
+    for (size_t i = 0; i < 16; ++i) {
+        const size_t at = start + i;
+        if (at < FIELD_COUNT * step && at % step < width) bits |= 1 << i;
+    }
+    return bits;
+}
+
+constexpr Blocks blocks_of(size_t step, size_t width, int count, size_t second, size_t third) {
+    return {count,
+            {0, second, third},
+            {field_bits(0, step, width), field_bits(second, step, width),
+             field_bits(third, step, width)}};
+}
+
+constexpr Blocks BLOCKS[5] = {
+    {},
+    blocks_of(3, 3, 2, 8, 0),
+    blocks_of(3, 3, 2, 8, 0),
+    blocks_of(4, 3, 2, 16, 0),
+    blocks_of(5, 4, 3, 16, 23),
+};
+
+inline __m128i bytes_within(__m128i v, char low, char high) {
+    // Signed comparisons: a byte above 127 is below every character tested for.
+    return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(low - 1))),
+                         _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(high + 1))));
+}
+
+// The values of sixteen hexadecimal digits into `digits`; a bit for each that is one.
+inline int hex_block(const unsigned char* at, unsigned char* digits) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i decimal = bytes_within(v, '0', '9');
+    const __m128i letter = bytes_within(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'f');
+    // The low four bits are the value of "0" to "9" and one more than the value less 10 of
+    // "A" to "F" and "a" to "f".
+    const __m128i value = _mm_add_epi8(_mm_and_si128(v, _mm_set1_epi8(0x0F)),
+                                       _mm_and_si128(letter, _mm_set1_epi8(9)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(digits), value);
+    return _mm_movemask_epi8(_mm_or_si128(decimal, letter));
+}
+
+// The values of sixteen decimal digits into `digits`; a bit for each that is one.
+inline int decimal_block(const unsigned char* at, unsigned char* digits) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(digits), _mm_sub_epi8(v, _mm_set1_epi8('0')));
+    return _mm_movemask_epi8(bytes_within(v, '0', '9'));
+}
+
+template <int KIND, typename Value>
+bool fields_at_once(std::string_view line, Value (&values)[FIELD_COUNT]) {
+    constexpr Blocks blocks = BLOCKS[KIND];
+    constexpr bool DECIMAL = KIND == SpacedDecimal;
+    constexpr size_t STEP = FIELD_STEP[KIND];
+    if (line.size() < FIELDS_START + blocks.start[blocks.count - 1] + 16) return false;
+    const auto* from = reinterpret_cast<const unsigned char*>(line.data()) + FIELDS_START;
+    unsigned char digits[48];
+    bool all = true;
+    for (int b = 0; b < blocks.count; ++b) {
+        const size_t at = blocks.start[b];
+        const int found =
+            DECIMAL ? decimal_block(from + at, digits + at) : hex_block(from + at, digits + at);
+        all &= (found & blocks.needed[b]) == blocks.needed[b];
+    }
+    if (!all) return false;
+#pragma GCC unroll 8
     for (int field = 0; field < FIELD_COUNT; ++field) {
-        const char* p = line.data() + layout.fields[field].first - 1;
-        int32_t value = 0;
-        for (int i = 0; i < layout.fields[field].width; ++i) {
-            const int digit = hex_digit(p[i]);
-            if (digit < 0) break;
-            value = value * 16 + digit;
-        }
-        values[field] = value;
+        const unsigned char* d = digits + field * STEP;
+        values[field] = static_cast<Value>(DECIMAL ? d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3]
+                                                   : d[0] * 256 + d[1] * 16 + d[2]);
     }
     return true;
 }
 
+template <typename Value>
+bool fields_at_once(std::string_view line, int kind, Value (&values)[FIELD_COUNT]) {
+    switch (kind) {
+    case PackedHex:
+    case ShiftedHex: return fields_at_once<PackedHex>(line, values);
+    case SpacedHex: return fields_at_once<SpacedHex>(line, values);
+    default: return fields_at_once<SpacedDecimal>(line, values);
+    }
+}
+#endif
+
+// The reading of a decimal field's text, by string_value's rule. A text of four characters
+// cannot overflow it.
+template <typename Value, typename Convert>
+Value decimal_field(std::string_view text, Convert convert) {
+    int32_t value;
+    if (plain_digits(text, value)) return static_cast<Value>(value);  // at most 9999: exact
+    return convert(screen::string_value(text));
+}
+
+// The fields of a line of `kind`, each kept as a `Value`: a whole reading (every hexadecimal
+// field, a decimal field of digits only) as it is, since it is at most 9999 and so exact in
+// either kind of value, and any other decimal reading through `convert`.
+template <typename Value, typename Convert>
+void read_kind_fields(std::string_view line, int kind, Value (&values)[FIELD_COUNT],
+                      Convert convert) {
+    assert(kind >= PackedHex && kind <= SpacedDecimal);
+    if (kind < PackedHex || kind > SpacedDecimal) kind = PackedHex;
+#ifdef __SSE2__
+    if (fields_at_once(line, kind, values)) return;
+#endif
+    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    const size_t step = FIELD_STEP[kind];
+    if (line.size() >= WHOLE_LENGTH[kind]) {
+        const unsigned char* at = bytes + FIELDS_START;
+        if (kind != SpacedDecimal) {
+            for (int field = 0; field < FIELD_COUNT; ++field, at += step)
+                values[field] = static_cast<Value>(whole_hex_field(at));
+            return;
+        }
+        for (int field = 0; field < FIELD_COUNT; ++field, at += step) {
+            int32_t value;
+            values[field] =
+                four_digits(at, value)
+                    ? static_cast<Value>(value)
+                    : decimal_field<Value>(std::string_view(reinterpret_cast<const char*>(at), 4),
+                                           convert);
+        }
+        return;
+    }
+    // A line cut short within its fields: each field as far as the line reaches.
+    const KindLayout& layout = kind_layout(kind);
+    for (int field = 0; field < FIELD_COUNT; ++field) {
+        const Columns& at = layout.fields[field];
+        values[field] = layout.decimal
+                            ? decimal_field<Value>(columns_of(line, at.first, at.width), convert)
+                            : static_cast<Value>(hex_reading(line, at));
+    }
+}
+
 }  // namespace
 
-void field_values_32(std::string_view line, const KindLayout& layout,
-                     int32_t (&values)[FIELD_COUNT]) {
-    if (whole_hex_fields(line, layout, values)) return;
-    for (int field = 0; field < FIELD_COUNT; ++field) {
-        if (!layout.decimal) {
-            values[field] = hex_reading(line, layout.fields[field]);
-            continue;
-        }
-        const Columns& at = layout.fields[field];
-        const std::string_view text = columns_of(line, at.first, at.width);
-        int32_t value;
-        values[field] = plain_digits(text, value) ? value : to_int32(screen::string_value(text));
-    }
+void field_values_32(std::string_view line, int kind, int32_t (&values)[FIELD_COUNT]) {
+    read_kind_fields(line, kind, values, [](long double reading) { return to_int32(reading); });
 }
 
 void unshift_frame(screen::Runtime& runtime, std::string& line, int code_step) {
@@ -128,7 +245,16 @@ void unshift_frame(screen::Runtime& runtime, std::string& line, int code_step) {
         static_assert(UNSHIFT_LAST - UNSHIFT_FIRST + 1 == 24 && UNSHIFT_ABOVE == 111 &&
                       UNSHIFT_BY == 64);
         char* bytes = line.data() + UNSHIFT_FIRST - 1;
-        for (int i = 0; i < 24; i += 8) {
+        int i = 0;
+#ifdef __SSE2__
+        // The first sixteen at once: a code of 112 or more is the larger of itself and 112.
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+        const __m128i marked = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(112)), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes),
+                         _mm_sub_epi8(v, _mm_and_si128(marked, _mm_set1_epi8(UNSHIFT_BY))));
+        i = 16;
+#endif
+        for (; i < 24; i += 8) {
             uint64_t chunk;
             std::memcpy(&chunk, bytes + i, 8);
             const uint64_t marked =
@@ -165,6 +291,10 @@ long double time_offset(std::string_view line) {
     return (hours * 60 + minutes) / 2.5L;
 }
 
+int32_t time_to_x_32_in_general(std::string_view line) { return to_int32(time_offset(line)); }
+
+float time_to_x_single_in_general(std::string_view line) { return to_single(time_offset(line)); }
+
 bool round_to_int64(long double value, int64_t& result) {
     // Both bounds are exact in extended precision. Above 2^62 the values are halves, and
     // 2^63 - 0.5 already rounds (to even) up to 2^63; below -2^63 they are whole numbers.
@@ -191,24 +321,8 @@ float to_single(long double value) {
     return static_cast<float>(value);
 }
 
-void field_singles(std::string_view line, const KindLayout& layout, float (&singles)[FIELD_COUNT]) {
-    int32_t whole[FIELD_COUNT];
-    if (whole_hex_fields(line, layout, whole)) {
-        // Whole numbers up to 4095 are singles exactly.
-        for (int field = 0; field < FIELD_COUNT; ++field) singles[field] = static_cast<float>(whole[field]);
-        return;
-    }
-    for (int field = 0; field < FIELD_COUNT; ++field) {
-        const Columns& at = layout.fields[field];
-        const std::string_view text = columns_of(line, at.first, at.width);
-        int32_t value;
-        if (layout.decimal && plain_digits(text, value) && value < (1 << 24)) {
-            singles[field] = static_cast<float>(value);
-        } else {
-            singles[field] = to_single(layout.decimal ? screen::string_value(text)
-                                                      : static_cast<long double>(hex_reading(line, at)));
-        }
-    }
+void field_singles(std::string_view line, int kind, float (&singles)[FIELD_COUNT]) {
+    read_kind_fields(line, kind, singles, [](long double reading) { return to_single(reading); });
 }
 
 DeviceSelection read_device_selection(std::string_view device_select) {
@@ -227,9 +341,6 @@ DeviceSelection read_device_selection(std::string_view device_select) {
     return {static_cast<int32_t>(whole & 15), false};
 }
 
-int32_t wanted_device_of(const DeviceSelection& selection) {
-    if (selection.overflow) throw screen::StepError{screen::OVERFLOW_ERROR};
-    return selection.device;
-}
+void selection_overflowed() { throw screen::StepError{screen::OVERFLOW_ERROR}; }
 
 }  // namespace common

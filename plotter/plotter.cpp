@@ -159,21 +159,21 @@ void Plotter::process_line() {
 void Plotter::show_raw_line() { common::show_raw_line(rt_, frame_line); }
 
 void Plotter::decode_frame() {
-    frame.kind_marker = common::kind_marker_of(frame_line);           // 273
-    frame.frame_kind = common::frame_kind(frame.kind_marker);         // 274
+    common::assign_column_text(frame.kind_marker, frame_line, 5);           // 273
+    frame.frame_kind = common::frame_kind(frame.kind_marker);             // 274
     frame.time_digits_ok = common::time_digits_pass(frame_line) ? 1 : 0;  // 277-280
     if (frame.frame_kind != common::NoKind) read_fields(frame.frame_kind);  // 283-359
 }
 
 void Plotter::read_fields(int kind) {
     if (kind != common::PackedHex) common::unshift_frame(rt_, frame_line, UNSHIFT_CODE_STEP);
-    const common::KindLayout& layout = common::kind_layout(kind);
     // No field reading can fail or change anything, so all eight are read in one pass.
     int32_t fields[common::FIELD_COUNT];
-    common::field_values_32(frame_line, layout, fields);
+    common::field_values_32(frame_line, kind, fields);
     frame.seq = fields[common::SEQ];
     frame.dev_sw = fields[common::DEV_SW];
-    const bool direct_current = screen::strings_equal(setup.current_mode, "I");
+    const bool direct_current = setup.current_mode.size() == 1 && setup.current_mode[0] == 'I';
+#pragma GCC unroll 6
     for (int n = 0; n < CHANNEL_COUNT; ++n) {
         const ChannelSetup& c = setup.channels[n];
         int32_t raw = fields[common::CHANNEL_0 + n];
@@ -186,8 +186,9 @@ void Plotter::read_fields(int kind) {
             frame.channel_value[n] = calibrate_channel(raw, c.channel_offset, c.channel_scale);
         }
     }
-    frame.end_marker = common::column_text(frame_line, layout.end_marker_column);
-    if (screen::strings_equal(frame.end_marker, layout.terminator)) frame.frame_complete = 1;
+    const common::KindLayout& layout = common::kind_layout(kind);
+    common::assign_column_text(frame.end_marker, frame_line, layout.end_marker_column);
+    if (common::is_terminator(frame.end_marker, layout)) frame.frame_complete = 1;
 }
 
 void Plotter::show_frame_readouts() {
@@ -211,7 +212,7 @@ void Plotter::show_frame_readouts() {
 }
 
 void Plotter::place_frame() {
-    x_offset = common::to_int32(common::time_offset(frame_line));  // 385-387
+    x_offset = common::time_to_x_32(frame_line);  // 385-387
     device_id = frame.dev_sw & 15;                                 // 388
     switch_code = frame.dev_sw >> 4;  // 389: an arithmetic shift rounds towards minus infinity
     rt_.step(390, [&] {

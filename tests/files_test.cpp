@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,75 @@ TEST_F(FilesTest, ReadingPastTheEndEmptiesTheLine) {
         EXPECT_EQ(error_of([&] { files_.line_input_from_file(1, line); }),
                   screen::INPUT_PAST_END_OF_FILE);
         EXPECT_EQ(line, "");
+        files_.close_file(1);
+    }
+}
+
+// The lines of a file by the line rules: the data ends at the first byte 26; CR, LF, CR LF and
+// LF CR each end a line; a last line without a line end ends with the data.
+std::vector<std::string> lines_by_the_rules(const std::string& bytes) {
+    const std::string data = bytes.substr(0, bytes.find('\x1A'));
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < data.size()) {
+        const std::size_t end = data.find_first_of("\r\n", at);
+        if (end == std::string::npos) {
+            lines.push_back(data.substr(at));
+            break;
+        }
+        lines.push_back(data.substr(at, end - at));
+        const char partner = data[end] == '\r' ? '\n' : '\r';
+        at = end + 1;
+        if (at < data.size() && data[at] == partner) ++at;
+    }
+    return lines;
+}
+
+// Random lines of random bytes and lengths, longer and shorter than the one before, a few longer
+// than the buffer, with all four line ends, read with none, one or two end tests before each
+// read, over several buffers.
+TEST_F(FilesTest, RandomLinesReadAsTheLineRulesSplitThem) {
+    const char* const ends[] = {"\n", "\r", "\r\n", "\n\r"};
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        std::string bytes;
+        // The last buffer holds many lines too, not only the last one or two.
+        while (bytes.size() < 3 * BUFFER + BUFFER / 2) {
+            const int kind = std::uniform_int_distribution<int>(0, 999)(random);
+            const std::size_t length = kind < 2 ? BUFFER + kind * 7 : kind < 100 ? 0 : kind % 90;
+            for (std::size_t i = 0; i < length; ++i) {
+                char c;
+                do c = static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random));
+                while (c == '\r' || c == '\n' || c == '\x1A');
+                bytes += c;
+            }
+            bytes += ends[std::uniform_int_distribution<int>(0, 3)(random)];
+        }
+        if (seed == 2) bytes += "last line without its end";
+        // The end of the data well inside a line, and so inside a block of the search.
+        if (seed == 3)
+            bytes +=
+                "cut short by the end of the data, well inside\x1A"
+                "never read, however long\n";
+        if (seed == 4) bytes.insert(bytes.size() / 2, "\x1A");
+        const std::vector<std::string> expected = lines_by_the_rules(bytes);
+
+        files_.open_file(write("log.txt", bytes), 1);
+        std::string line;
+        for (std::size_t n = 0; n < expected.size(); ++n) {
+            const int tests = std::uniform_int_distribution<int>(0, 2)(random);
+            for (int t = 0; t < tests; ++t)
+                ASSERT_FALSE(files_.end_of_file(1)) << "before line " << n;
+            files_.line_input_from_file(1, line);
+            ASSERT_EQ(line, expected[n]) << "line " << n;
+        }
+        // A read after the last line, without an end test, finds nothing left.
+        line = "previous";
+        EXPECT_EQ(error_of([&] { files_.line_input_from_file(1, line); }),
+                  screen::INPUT_PAST_END_OF_FILE);
+        EXPECT_EQ(line, "");
+        EXPECT_TRUE(files_.end_of_file(1));
         files_.close_file(1);
     }
 }

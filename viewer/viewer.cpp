@@ -52,6 +52,11 @@ int attribute_of(float colour) { return static_cast<int>(std::nearbyint(colour))
 
 // Nearest integer, ties to even, as a 64-bit integer; 0 beyond that range or for an infinity.
 int64_t rounded_or_zero(float value) {
+    // A whole number within 32 bits, as every hexadecimal field is, is its own rounding.
+    if (value >= -0x1p31f && value < 0x1p31f) {
+        const auto truncated = static_cast<int32_t>(value);
+        if (static_cast<float>(truncated) == value) return truncated;
+    }
     int64_t whole;
     return common::round_to_int64(value, whole) ? whole : 0;
 }
@@ -143,24 +148,24 @@ void Viewer::process_line() {
 void Viewer::show_raw_line() { common::show_raw_line(rt_, frame_line); }
 
 void Viewer::decode_raw_frame() {
-    frame.kind_marker = common::kind_marker_of(frame_line);                         // 161
-    frame.frame_kind = static_cast<float>(common::frame_kind(frame.kind_marker));  // 162
+    common::assign_column_text(frame.kind_marker, frame_line, 5);                   // 161
+    const int kind = common::frame_kind(frame.kind_marker);                         // 162
+    frame.frame_kind = static_cast<float>(kind);
     frame.time_digits_ok = common::time_digits_pass(frame_line) ? 1 : 0;           // 165-168
-    int kind = static_cast<int>(frame.frame_kind);
     if (kind != common::NoKind) read_fields(kind);  // 171-223
 }
 
 void Viewer::read_fields(int kind) {
     if (kind != common::PackedHex) common::unshift_frame(rt_, frame_line, UNSHIFT_CODE_STEP);
-    const common::KindLayout& layout = common::kind_layout(kind);
     // No field reading can fail or change anything, so all eight are read in one pass.
     float fields[common::FIELD_COUNT];
-    common::field_singles(frame_line, layout, fields);
+    common::field_singles(frame_line, kind, fields);
     frame.seq = fields[common::SEQ];
     frame.dev_sw = fields[common::DEV_SW];
     for (int n = 0; n < CHANNEL_COUNT; ++n) frame.channel_raw[n] = fields[common::CHANNEL_0 + n];
-    frame.end_marker = common::column_text(frame_line, layout.end_marker_column);
-    if (screen::strings_equal(frame.end_marker, layout.terminator)) frame.frame_complete = 1;
+    const common::KindLayout& layout = common::kind_layout(kind);
+    common::assign_column_text(frame.end_marker, frame_line, layout.end_marker_column);
+    if (common::is_terminator(frame.end_marker, layout)) frame.frame_complete = 1;
 }
 
 void Viewer::show_raw_readouts() {
@@ -186,7 +191,7 @@ void Viewer::show_raw_readouts() {
 }
 
 void Viewer::place_raw_frame() {
-    x_offset = to_single(common::time_offset(frame_line));                    // 249-251
+    x_offset = common::time_to_x_single(frame_line);                          // 249-251
     device_id = static_cast<float>(rounded_or_zero(frame.dev_sw) & 15);        // 252
     switch_code = std::floor(frame.dev_sw / 16);  // 253: from the unrounded word
     rt_.step(254, [&] {
@@ -194,7 +199,7 @@ void Viewer::place_raw_frame() {
         wanted_device = 0;
         wanted_device = static_cast<float>(common::wanted_device_of(selection()));
     });
-    if (screen::strings_equal(setup.device_select, "ALL")) device_id = wanted_device;  // 255
+    if (setup.device_select == std::string_view("ALL")) device_id = wanted_device;  // 255
 }
 
 bool Viewer::accept_frame() const {

@@ -10,6 +10,10 @@
 #include <cerrno>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform/screen/errors.h"
 #include "platform/screen/input_file.h"
 
@@ -133,7 +137,7 @@ off_t InputFile::size_now() const {
 bool InputFile::refill() {
     pos_ = 0;
     len_ = 0;
-    stop_known_[0] = stop_known_[1] = stop_known_[2] = false;
+    data_ahead_ = false;
     // Never past the size the file has now: the logger may have appended since the last
     // refill, and a file without a size would otherwise be read for ever.
     const off_t size = size_now();
@@ -147,7 +151,7 @@ bool InputFile::refill() {
     return n > 0;
 }
 
-bool InputFile::at_end() {
+bool InputFile::at_end_in_general() {
     for (;;) {
         if (ended_) return true;
         if (pos_ == len_) {
@@ -174,7 +178,9 @@ bool InputFile::at_end() {
         }
         const auto byte = static_cast<unsigned char>(buffer_[pos_]);
         if (take_pending_partner(byte)) continue;
-        return byte == END_OF_DATA;
+        if (byte == END_OF_DATA) return true;
+        data_ahead_ = true;
+        return false;
     }
 }
 
@@ -187,6 +193,7 @@ bool InputFile::take_pending_partner(unsigned char byte) {
 }
 
 int InputFile::peek() {
+    if (data_ahead_) return static_cast<unsigned char>(buffer_[pos_]);
     for (;;) {
         if (ended_) return -1;
         if (pos_ == len_ && !refill()) return -1;
@@ -200,63 +207,92 @@ int InputFile::peek() {
     }
 }
 
-void InputFile::finish_line_end(unsigned char first) {
+void InputFile::finish_line_end_after_refill(unsigned char first) {
     const unsigned char partner = first == CR ? LF : CR;
-    if (pos_ == len_) {
-        try {
-            if (!refill()) {
-                pending_ = partner;
-                return;
-            }
-        } catch (const StepError&) {
-            // The line is complete; the next read meets the failure again and reports it.
+    try {
+        if (!refill()) {
             pending_ = partner;
             return;
         }
+    } catch (const StepError&) {
+        // The line is complete; the next read meets the failure again and reports it.
+        pending_ = partner;
+        return;
     }
     if (static_cast<unsigned char>(buffer_[pos_]) == partner) ++pos_;
 }
 
-std::size_t InputFile::next_stop(int kind, unsigned char byte) {
-    if (!stop_known_[kind] || stop_at_[kind] < pos_) {
-        const void* found = std::memchr(buffer_.get() + pos_, byte, len_ - pos_);
-        stop_at_[kind] = found ? static_cast<std::size_t>(static_cast<const char*>(found) -
-                                                          buffer_.get())
-                               : len_;
-        stop_known_[kind] = true;
+inline std::size_t InputFile::line_stop(std::size_t from) const {
+    // One pass over the bytes for all three stop bytes, so that each byte of a buffer is looked
+    // at once however the line ends are mixed.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(buffer_.get());
+    std::size_t at = from;
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8(static_cast<char>(CR));
+    const __m128i lf = _mm_set1_epi8(static_cast<char>(LF));
+    const __m128i end = _mm_set1_epi8(static_cast<char>(END_OF_DATA));
+    for (; at + 16 <= len_; at += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        const __m128i stops = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, end));
+        if (const int found = _mm_movemask_epi8(stops))
+            return at + static_cast<std::size_t>(__builtin_ctz(found));
     }
-    return stop_at_[kind];
+#endif
+    for (; at < len_; ++at) {
+        const unsigned char byte = bytes[at];
+        if (byte == CR || byte == LF || byte == END_OF_DATA) return at;
+    }
+    return len_;
 }
 
 void InputFile::read_line(std::string& line) {
-    if (peek() < 0) {
+    if (!data_ahead_ && peek() < 0) {
         line.clear();
         throw StepError{INPUT_PAST_END_OF_FILE};
     }
-    scratch_.clear();
-    for (;;) {
-        std::size_t stop = next_stop(0, LF);
-        stop = std::min(stop, next_stop(1, CR));
-        stop = std::min(stop, next_stop(2, END_OF_DATA));
-        scratch_.append(buffer_.get() + pos_, stop - pos_);
-        pos_ = stop;
-        if (stop == len_) {
-            // A last line without a line end ends with the file.
-            if (!refill()) break;
-            continue;
-        }
-        const auto byte = static_cast<unsigned char>(buffer_[pos_]);
-        if (byte == END_OF_DATA) {
-            ended_ = true;
-            break;
-        }
-        ++pos_;
-        finish_line_end(byte);
-        break;
+    data_ahead_ = false;
+    const std::size_t stop = line_stop(pos_);
+    if (stop == len_) {
+        read_line_past_buffer(line);
+        return;
     }
-    // Swapping keeps both texts' storage, so a replay of many lines allocates almost nothing.
-    line.swap(scratch_);
+    // The whole line lies in the buffer, as nearly every line does: it goes straight into the
+    // caller's text, which keeps its storage from line to line. Nothing after this can fail
+    // the read, so the text is never left half changed. It is copied over the line before as
+    // far as that reaches, then cut there or lengthened by the rest: cheaper than the general
+    // assignment.
+    const char* from = buffer_.get() + pos_;
+    const std::size_t length = stop - pos_;
+    const std::size_t over = std::min(length, line.size());
+    std::memcpy(line.data(), from, over);
+    if (length == over) {
+        line.resize(length);
+    } else {
+        line.append(from + over, length - over);
+    }
+    pos_ = stop;
+    end_line();
 }
+
+void InputFile::read_line_past_buffer(std::string& line) {
+    // The line runs on past the buffer: it is gathered apart, so that a refill that fails
+    // leaves the caller's text as it was.
+    scratch_.assign(buffer_.get() + pos_, len_ - pos_);
+    pos_ = len_;
+    for (;;) {
+        // A last line without a line end ends with the file.
+        if (!refill()) break;
+        const std::size_t stop = line_stop(0);
+        scratch_.append(buffer_.get(), stop);
+        pos_ = stop;
+        if (stop < len_) break;
+    }
+    // Swapping keeps both texts' storage, so a long line allocates only once.
+    line.swap(scratch_);
+    if (pos_ < len_) end_line();
+}
+
 
 // ---- FileTable ------------------------------------------------------------------------------
 

@@ -34,18 +34,35 @@ public:
     // Reads the first bytes, so that a file whose start cannot be read is reported at its open.
     void prime();
 
-    bool at_end();
+    bool at_end() {
+        // Nearly always a byte of the buffer comes next, with no line end's partner pending.
+        if (pos_ < len_ && pending_ == 0 && !ended_) {
+            if (static_cast<unsigned char>(buffer_[pos_]) == END_OF_DATA) return true;
+            data_ahead_ = true;
+            return false;
+        }
+        return at_end_in_general();
+    }
     void read_line(std::string& line);
 
     // The next byte of the data, or -1 when the data has ended (end of the file for now, or the
     // byte 26). Raises PERMISSION_DENIED or PATH_FILE_ACCESS_ERROR when the read fails.
     int peek();
     // Steps over the byte that peek() has just returned.
-    void skip() { ++pos_; }
+    void skip() {
+        ++pos_;
+        data_ahead_ = false;
+    }
     // After the line-end byte `first` (CR or LF) has been taken: takes its partner too, so
     // that CR LF and LF CR count as one line end, also when the pair is cut by a refill or
     // the writer has not yet written the second byte.
-    void finish_line_end(unsigned char first);
+    void finish_line_end(unsigned char first) {
+        if (pos_ < len_) {
+            if (static_cast<unsigned char>(buffer_[pos_]) == (first == CR ? LF : CR)) ++pos_;
+            return;
+        }
+        finish_line_end_after_refill(first);
+    }
 
 private:
     // The one place of each system call on the file.
@@ -61,7 +78,24 @@ private:
     // `byte` is the first of the data since a line end that a refill split: when it is that
     // line end's partner (LF after CR, CR after LF) it is stepped over. True when it was.
     bool take_pending_partner(unsigned char byte);
-    std::size_t next_stop(int kind, unsigned char byte);
+    bool at_end_in_general();
+    // finish_line_end when the buffer has ended with the first byte.
+    void finish_line_end_after_refill(unsigned char first);
+    // Where the first CR, LF or byte 26 at or after `from` lies in the buffer; len_ when none.
+    std::size_t line_stop(std::size_t from) const;
+    // read_line for a line that the buffer does not hold to its end.
+    void read_line_past_buffer(std::string& line);
+    // After a line read up to its stop byte at pos_: takes the line end, or meets the end of
+    // the data.
+    void end_line() {
+        const auto byte = static_cast<unsigned char>(buffer_[pos_]);
+        if (byte == END_OF_DATA) {
+            ended_ = true;
+            return;
+        }
+        ++pos_;
+        finish_line_end(byte);
+    }
 
     const FileHooks& hooks_;
     int fd_ = -1;
@@ -71,11 +105,10 @@ private:
     off_t offset_ = 0;             // file position of the end of the buffer
     bool ended_ = false;           // a byte 26 has been met
     unsigned char pending_ = 0;    // the partner byte that would complete the last line end
-    // Where the next LF, CR and 26 lie in the buffer (len_ when none), so that each byte of a
-    // buffer is searched at most once per stop byte however the line ends are mixed.
-    std::size_t stop_at_[3] = {};
-    bool stop_known_[3] = {};
-    std::string scratch_;          // the line being read; swapped into the caller's text
+    // The end test has just found a byte of data at pos_ (no partner pending, no byte 26), so
+    // the read that follows it need not look again.
+    bool data_ahead_ = false;
+    std::string scratch_;          // a line that runs over a refill; swapped into the caller's text
 };
 
 }  // namespace screen
