@@ -3,8 +3,10 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <span>
@@ -178,17 +180,130 @@ public:
     // A plotted dot in one call: the centre pixel, the ring of `dot_radius`, then the rings of
     // radius 1 and 2 when `dot_radius` is above 1 and above 2.
     void draw_dot(double x, double y, double dot_radius, int attribute);
-    // What a plotted frame draws in its column, one point at a time: a dot (as draw_dot), a
-    // single pixel (as set_pixel) or a switch mark (set_pixel, then draw_circle of the dot's
-    // radius).
+private:
+    struct PendingRow;
+
+public:
+    // A plotted frame's column: its dots, pixels and switch marks drawn one at a time, all at
+    // the column's x and with its dot radius, each exactly as its own calls would draw it. A
+    // replay draws millions of them, nearly all small dots of radius 2 on the surface, away
+    // from pending text: those are stamped right here, the rest by the general drawing. Taken
+    // from plot_column, a column is one drawing call: it is used at once, and nothing else is
+    // drawn and the surface is not handed over while it is.
+    class PlotColumn {
+    public:
+        // The centre pixel, the ring of the dot radius, then the rings of radius 1 and 2 when
+        // the radius is above 1 and above 2 (as draw_dot).
+        void dot(double y, int attribute) {
+            // Within these rows the dot's five rows lie on the surface, and y is positive, so
+            // the rings' centre, half away from zero, is the whole part of y + 0.5 (exact for
+            // y above 0.5).
+            if (two_ && y >= 1.5 && y < SCREEN_HEIGHT - 2.5) {
+                const int64_t cy = static_cast<int64_t>(y + 0.5);
+                const auto top = static_cast<size_t>(cy - 2);
+                // Five rows lie in the one or two text rows of their top and bottom.
+                const uint64_t pending = (pending_[top / CELL_HEIGHT].*stamp_word_ |
+                                          pending_[(top + 4) / CELL_HEIGHT].*stamp_word_) &
+                                         stamp_columns_;
+                if (pending == 0) [[likely]] {
+                    const int64_t py = std::llrint(y);  // ties to even
+                    if constexpr (SURFACE_CHECKS) {
+                        surface_.expect_drawn(px_, px_, py);
+                        for (int64_t row = cy - 2; row <= cy + 2; ++row)
+                            surface_.expect_drawn(cx_ - 2, cx_ + 2, row);
+                    }
+                    const auto a = static_cast<uint8_t>(attribute & (ATTRIBUTE_COUNT - 1));
+                    uint8_t* centre = pixels_ + cy * SCREEN_WIDTH + cx_;
+                    const bool centred = centred_x_ && py == cy;
+                    // Else the centre pixel lies beside the rings' centre, within the stamp.
+                    if (!centred) [[unlikely]]
+                        centre[(py - cy) * SCREEN_WIDTH + (px_ - cx_)] = a;
+                    stamp_dot_of_two(centre, a, centred);
+                    return;
+                }
+            }
+            surface_.column_dot(*this, y, attribute);
+        }
+        // One pixel (as set_pixel).
+        void pixel(double y, int attribute) {
+            // rint(y), ties to even, lies on the surface's rows.
+            if (px_on_ && y >= -0.5 && y < SCREEN_HEIGHT - 0.5) {
+                const int64_t py = std::llrint(y);
+                if (pending_[static_cast<size_t>(py) / CELL_HEIGHT].*pixel_word_ & pixel_column_)
+                    [[unlikely]]
+                    surface_.flush_pixels(px_, py, px_, py);
+                if constexpr (SURFACE_CHECKS) surface_.expect_drawn(px_, px_, py);
+                pixels_[py * SCREEN_WIDTH + px_] =
+                    static_cast<uint8_t>(attribute & (ATTRIBUTE_COUNT - 1));
+                return;
+            }
+            surface_.set_pixel(x_, y, attribute);
+        }
+        // A switch mark: the centre pixel and the ring of the dot radius.
+        void mark(double y, int attribute) {
+            surface_.set_pixel(x_, y, attribute);
+            surface_.draw_circle(x_, y, dot_radius_, attribute);
+        }
+
+    private:
+        friend class Surface;
+        explicit PlotColumn(Surface& surface) : surface_(surface) {}
+        // The dot of radius 2 with its centre (or without: the centre pixel lies beside it),
+        // by stores at fixed places around `c`.
+        static void stamp_dot_of_two(uint8_t* c, uint8_t a, bool with_centre) {
+            constexpr int W = SCREEN_WIDTH;
+            const auto a2 = static_cast<uint16_t>(a * 0x0101u);
+            std::memcpy(c - 2 * W - 1, &a2, 2);
+            c[-2 * W + 1] = a;
+            c[-W - 2] = a;
+            c[-W] = a;
+            c[-W + 2] = a;
+            if (with_centre) {
+                const uint32_t a4 = a * 0x01010101u;
+                std::memcpy(c - 2, &a4, 4);
+                c[2] = a;
+            } else {
+                std::memcpy(c - 2, &a2, 2);
+                std::memcpy(c + 1, &a2, 2);
+            }
+            c[W - 2] = a;
+            c[W] = a;
+            c[W + 2] = a;
+            std::memcpy(c + 2 * W - 1, &a2, 2);
+            c[2 * W + 1] = a;
+        }
+
+        Surface& surface_;
+        uint8_t* pixels_ = nullptr;
+        double x_ = 0, dot_radius_ = 0;
+        int64_t px_ = 0;  // the centre pixels' column, rounded ties to even
+        int64_t cx_ = 0;  // the rings' centre column, rounded half away from zero
+        bool px_on_ = false;      // px_ is on the surface
+        bool centred_x_ = false;  // px_ == cx_
+        // The dots are stamped (stamp_ is set, its reach within the surface's columns
+        // around cx_), and `two_`: in this class, as the stamp is the dot of radius 2 and its
+        // text columns are of one word (`low` or `high`) of a row's pending bits.
+        const void* stamp_ = nullptr;
+        bool two_ = false;
+        ColumnBits stamp_cells_{0, 0};  // the text columns that a stamped dot touches
+        // Every text row's pending cells; the word of a row's bits (`low` or `high`) that holds
+        // the stamp's columns when `two_`, and px_'s column when `px_on_`, with their bits.
+        const PendingRow* pending_ = nullptr;
+        uint64_t PendingRow::* stamp_word_ = nullptr;
+        uint64_t stamp_columns_ = 0;
+        uint64_t PendingRow::* pixel_word_ = nullptr;
+        uint64_t pixel_column_ = 0;
+    };
+    PlotColumn plot_column(double x, double dot_radius);
+    // What a plotted frame draws in its column, one point at a time: a dot, a single pixel or a
+    // switch mark, each as its PlotColumn call draws it.
     struct PlotPoint {
         enum Kind : uint8_t { DOT, PIXEL, MARK };
         double y;
         int attribute;
         Kind kind;
     };
-    // The points in order, all at `x` and with `dot_radius`, each exactly as its own calls
-    // would draw it: a replay draws millions of them, nearly all small and on the surface.
+    // The points in order, in one column.
     void plot_points(double x, double dot_radius, std::span<const PlotPoint> points);
 
     // For tests and the presenter.
@@ -313,6 +428,8 @@ private:
     static bool ring_centre(double x, double y, int64_t& cx, int64_t& cy);
     // `flushed`: the caller has already drawn the pending cells that the ring can touch.
     void ring(int64_t cx, int64_t cy, double radius, uint8_t attribute, bool flushed);
+    // A column's dot that PlotColumn::dot does not stamp itself.
+    void column_dot(const PlotColumn& column, double y, int attribute);
     // Only the routine changes it, so no read-modify-write is needed.
     void touch() {
         generation_.store(generation_.load(std::memory_order_relaxed) + 1,
