@@ -845,75 +845,47 @@ struct CellColumns {
 const CellColumns CELL_COLUMNS;
 }  // namespace
 
-Surface::PlotColumn Surface::plot_column(double x, double dot_radius) {
-    begin_drawing();
-    touch();
-    PlotColumn column(*this);
-    column.pixels_ = pixels_.data();
-    column.pending_ = pending_;
-    column.x_ = x;
-    column.dot_radius_ = dot_radius;
-    // Off the 64-bit range nothing is drawn, as by the general drawing, which the column then
-    // leaves every point to.
-    if (!(std::fabs(x) < COORDINATE_LIMIT)) return column;
-    // Every point shares the column: the centre pixels' x rounds to even, the rings' centre
-    // half away from zero; the two differ by one pixel at most.
-    column.px_ = static_cast<int64_t>(std::rint(x));
-    column.cx_ = round_half_away(x);
-    column.centred_x_ = column.px_ == column.cx_;
-    column.px_on_ = column.px_ >= 0 && column.px_ < SCREEN_WIDTH;
-    if (column.px_on_) {
-        const ColumnBits cell = CELL_COLUMNS.of[column.px_ / CELL_WIDTH];
-        column.pixel_word_ = cell.low != 0 ? &PendingRow::low : &PendingRow::high;
-        column.pixel_column_ = cell.low | cell.high;
-    }
-    // Dots are stamped when small and within the surface's columns: a row store reaches 8
-    // pixels from `reach` left of the centre.
-    if (!(std::fabs(dot_radius) <= SMALL_RING)) return column;
-    const Stamp& stamp = dot_stamp(dot_radius);
-    const int64_t left = column.cx_ - stamp.reach;
-    if (stamp.shape == StampShape::POINTS || left < 0 || left + 8 > SCREEN_WIDTH) return column;
-    column.stamp_ = &stamp;
-    // The text columns that a dot can touch: one or two, as it is narrower than a cell.
-    const ColumnBits first = CELL_COLUMNS.of[left / CELL_WIDTH];
-    const ColumnBits last = CELL_COLUMNS.of[(column.cx_ + stamp.reach) / CELL_WIDTH];
-    column.stamp_cells_ = {first.low | last.low, first.high | last.high};
-    const bool one_word = (column.stamp_cells_.low == 0) != (column.stamp_cells_.high == 0);
-    if (stamp.shape == StampShape::DOT_OF_TWO && one_word) {
-        column.two_ = true;
-        column.stamp_word_ = column.stamp_cells_.low != 0 ? &PendingRow::low : &PendingRow::high;
-        column.stamp_columns_ = column.stamp_cells_.low | column.stamp_cells_.high;
-    }
-    return column;
+constexpr Surface::PlotColumn::CellTable Surface::PlotColumn::CELLS{};
+
+Surface::PlotDots Surface::plot_dots_of(double dot_radius) {
+    const bool small = std::fabs(dot_radius) <= SMALL_RING;
+    return {std::bit_cast<uint64_t>(dot_radius),
+            small && dot_stamp(dot_radius).shape == StampShape::DOT_OF_TWO};
 }
 
-void Surface::column_dot(const PlotColumn& column, double y, int attribute) {
-    const auto* stamp = static_cast<const Stamp*>(column.stamp_);
-    if (stamp != nullptr && std::fabs(y) < COORDINATE_LIMIT) {
-        const int reach = stamp->reach;
+void Surface::column_dot(PlotColumn column, double y, int attribute) {
+    // Dots are stamped when small and within the surface's columns: a row store reaches 8
+    // pixels from `reach` left of the centre.
+    if (column.placed_ && std::fabs(column.dot_radius_) <= SMALL_RING &&
+        std::fabs(y) < COORDINATE_LIMIT) {
+        const Stamp& stamp = dot_stamp(column.dot_radius_);
+        const int reach = stamp.reach;
         const int64_t cx = column.cx_, cy = round_half_away(y);
-        const int64_t top = cy - reach, bottom = cy + reach;
-        if (static_cast<uint64_t>(top) <= static_cast<uint64_t>(SCREEN_HEIGHT - 1 - 2 * reach)) {
-            // Shorter than a text row, the dot lies in the one or two rows of its top and
-            // bottom.
+        const int64_t left = cx - reach, top = cy - reach, bottom = cy + reach;
+        if (stamp.shape != StampShape::POINTS && left >= 0 && left + 8 <= SCREEN_WIDTH &&
+            static_cast<uint64_t>(top) <= static_cast<uint64_t>(SCREEN_HEIGHT - 1 - 2 * reach)) {
+            // The text columns that the dot touches: one or two, as it is narrower than a cell.
+            // Shorter than a text row, it lies in the one or two rows of its top and bottom.
+            const ColumnBits first = CELL_COLUMNS.of[left / CELL_WIDTH];
+            const ColumnBits last = CELL_COLUMNS.of[(cx + reach) / CELL_WIDTH];
             const PendingRow& upper = pending_[top / CELL_HEIGHT];
             const PendingRow& lower = pending_[bottom / CELL_HEIGHT];
-            if (((upper.low | lower.low) & column.stamp_cells_.low) |
-                ((upper.high | lower.high) & column.stamp_cells_.high))
-                flush_pixels(cx - reach, top, cx + reach, bottom);
+            if (((upper.low | lower.low) & (first.low | last.low)) |
+                ((upper.high | lower.high) & (first.high | last.high)))
+                flush_pixels(left, top, cx + reach, bottom);
             const int64_t py = static_cast<int64_t>(std::rint(y));
             const int64_t px = column.px_;
             if constexpr (SURFACE_CHECKS) {
                 expect_drawn(px, px, py);
-                for (int64_t row = top; row <= bottom; ++row) expect_drawn(cx - reach, cx + reach, row);
+                for (int64_t row = top; row <= bottom; ++row) expect_drawn(left, cx + reach, row);
             }
             const auto a = static_cast<uint8_t>(attribute & (ATTRIBUTE_COUNT - 1));
             uint8_t* centre = pixels_.data() + cy * SCREEN_WIDTH + cx;
             const bool centred = column.centred_x_ && py == cy;
             // Else the centre pixel lies beside the rings' centre, within the stamp.
             if (!centred) centre[(py - cy) * SCREEN_WIDTH + (px - cx)] = a;
-            const uint64_t* masks = centred ? stamp->row_masks_with_centre : stamp->row_masks;
-            if (stamp->shape == StampShape::DOT_OF_TWO) PlotColumn::stamp_dot_of_two(centre, a, centred);
+            const uint64_t* masks = centred ? stamp.row_masks_with_centre : stamp.row_masks;
+            if (stamp.shape == StampShape::DOT_OF_TWO) PlotColumn::stamp_dot_of_two(centre, a, centred);
             else if (reach == 1) stamp_rows<1>(centre, masks, a);
             else if (reach == 2) stamp_rows<2>(centre, masks, a);
             else stamp_rows<3>(centre, masks, a);

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -194,18 +195,19 @@ public:
     public:
         // The centre pixel, the ring of the dot radius, then the rings of radius 1 and 2 when
         // the radius is above 1 and above 2 (as draw_dot).
-        void dot(double y, int attribute) {
-            // Within these rows the dot's five rows lie on the surface, and y is positive, so
-            // the rings' centre, half away from zero, is the whole part of y + 0.5 (exact for
-            // y above 0.5).
-            if (two_ && y >= 1.5 && y < SCREEN_HEIGHT - 2.5) {
-                const int64_t cy = static_cast<int64_t>(y + 0.5);
+        [[gnu::always_inline]] void dot(double y, int attribute) {
+            // From y = 0.5 on, the rings' centre, half away from zero, is the whole part of
+            // y + 0.5 (exact there); below, that sum is less than 2. Centred on rows 2 to 477,
+            // the dot's five rows lie on the surface.
+            const double half_up = y + 0.5;
+            if (two_ && half_up >= 2 && half_up < SCREEN_HEIGHT - 2) [[likely]] {
+                const auto cy = static_cast<int64_t>(half_up);
                 const auto top = static_cast<size_t>(cy - 2);
                 // Five rows lie in the one or two text rows of their top and bottom.
-                const uint64_t pending = (pending_[top / CELL_HEIGHT].*stamp_word_ |
-                                          pending_[(top + 4) / CELL_HEIGHT].*stamp_word_) &
-                                         stamp_columns_;
-                if (pending == 0) [[likely]] {
+                const PendingRow* pending = surface_.pending_;
+                if (((pending[top / CELL_HEIGHT].*stamp_word_ |
+                      pending[(top + 4) / CELL_HEIGHT].*stamp_word_) &
+                     stamp_columns_) == 0) [[likely]] {
                     const int64_t py = std::llrint(y);  // ties to even
                     if constexpr (SURFACE_CHECKS) {
                         surface_.expect_drawn(px_, px_, py);
@@ -213,27 +215,31 @@ public:
                             surface_.expect_drawn(cx_ - 2, cx_ + 2, row);
                     }
                     const auto a = static_cast<uint8_t>(attribute & (ATTRIBUTE_COUNT - 1));
-                    uint8_t* centre = pixels_ + cy * SCREEN_WIDTH + cx_;
-                    const bool centred = centred_x_ && py == cy;
-                    // Else the centre pixel lies beside the rings' centre, within the stamp.
-                    if (!centred) [[unlikely]]
+                    uint8_t* centre = surface_.pixels_.data() + cy * SCREEN_WIDTH + cx_;
+                    if (centred_x_ && py == cy) [[likely]] {
+                        stamp_dot_of_two(centre, a, true);
+                    } else {
+                        // The centre pixel lies beside the rings' centre, within the stamp.
                         centre[(py - cy) * SCREEN_WIDTH + (px_ - cx_)] = a;
-                    stamp_dot_of_two(centre, a, centred);
+                        stamp_dot_of_two(centre, a, false);
+                    }
                     return;
                 }
             }
+            // A copy, so that the column itself stays out of memory that pixel stores may
+            // reach.
             surface_.column_dot(*this, y, attribute);
         }
         // One pixel (as set_pixel).
-        void pixel(double y, int attribute) {
+        [[gnu::always_inline]] void pixel(double y, int attribute) {
             // rint(y), ties to even, lies on the surface's rows.
-            if (px_on_ && y >= -0.5 && y < SCREEN_HEIGHT - 0.5) {
+            if (placed_ && y >= -0.5 && y < SCREEN_HEIGHT - 0.5) [[likely]] {
                 const int64_t py = std::llrint(y);
-                if (pending_[static_cast<size_t>(py) / CELL_HEIGHT].*pixel_word_ & pixel_column_)
-                    [[unlikely]]
+                if (surface_.pending_[static_cast<size_t>(py) / CELL_HEIGHT].*pixel_word_ &
+                    pixel_column_) [[unlikely]]
                     surface_.flush_pixels(px_, py, px_, py);
                 if constexpr (SURFACE_CHECKS) surface_.expect_drawn(px_, px_, py);
-                pixels_[py * SCREEN_WIDTH + px_] =
+                surface_.pixels_[static_cast<size_t>(py * SCREEN_WIDTH + px_)] =
                     static_cast<uint8_t>(attribute & (ATTRIBUTE_COUNT - 1));
                 return;
             }
@@ -247,7 +253,49 @@ public:
 
     private:
         friend class Surface;
-        explicit PlotColumn(Surface& surface) : surface_(surface) {}
+        PlotColumn(Surface& surface, double x, double dot_radius)
+            : surface_(surface), x_(x), dot_radius_(dot_radius) {
+            // Columns of the surface; the rest is left to the general drawing.
+            if (!(x >= 0.5 && x < SCREEN_WIDTH - 0.5)) [[unlikely]]
+                return;
+            // Every point shares the column: the centre pixels' x rounds to even, the rings'
+            // centre half away from zero (the whole part of x + 0.5, exact from 0.5 on); the
+            // two differ by one pixel at most.
+            placed_ = true;
+            px_ = std::llrint(x);
+            cx_ = static_cast<int64_t>(x + 0.5);
+            centred_x_ = px_ == cx_;
+            const Cells& pixel = CELLS.of[px_];
+            pixel_word_ = pixel.high ? &PendingRow::high : &PendingRow::low;
+            pixel_column_ = pixel.bit;
+            const Cells& stamp = CELLS.of[cx_];
+            two_ = surface.plot_dots_.two && stamp.stamp_bits != 0;
+            stamp_word_ = stamp.stamp_high ? &PendingRow::high : &PendingRow::low;
+            stamp_columns_ = stamp.stamp_bits;
+        }
+        // By pixel column: the bit of its text cell in a row's pending bits, and in which word
+        // (`low` or `high`); and the bits of the cells that a dot of radius 2 centred there
+        // touches, when they lie on the surface and in one word (else none).
+        struct Cells {
+            uint64_t bit = 0, stamp_bits = 0;
+            bool high = false, stamp_high = false;
+        };
+        struct CellTable {
+            Cells of[SCREEN_WIDTH];
+            constexpr CellTable() {
+                for (int x = 0; x < SCREEN_WIDTH; ++x) {
+                    const int cell = x / CELL_WIDTH;
+                    of[x].bit = uint64_t{1} << (cell % 64);
+                    of[x].high = cell >= 64;
+                    if (x < 2 || x + 2 >= SCREEN_WIDTH) continue;
+                    const int first = (x - 2) / CELL_WIDTH, last = (x + 2) / CELL_WIDTH;
+                    if ((first >= 64) != (last >= 64)) continue;
+                    of[x].stamp_bits = (uint64_t{1} << (first % 64)) | (uint64_t{1} << (last % 64));
+                    of[x].stamp_high = last >= 64;
+                }
+            }
+        };
+        static const CellTable CELLS;
         // The dot of radius 2 with its centre (or without: the centre pixel lies beside it),
         // by stores at fixed places around `c`.
         static void stamp_dot_of_two(uint8_t* c, uint8_t a, bool with_centre) {
@@ -274,27 +322,29 @@ public:
         }
 
         Surface& surface_;
-        uint8_t* pixels_ = nullptr;
-        double x_ = 0, dot_radius_ = 0;
-        int64_t px_ = 0;  // the centre pixels' column, rounded ties to even
-        int64_t cx_ = 0;  // the rings' centre column, rounded half away from zero
-        bool px_on_ = false;      // px_ is on the surface
+        double x_, dot_radius_;
+        bool placed_ = false;     // x lies within the surface's columns: px_ and cx_ are set
+        int64_t px_ = 0;          // the centre pixels' column, rounded ties to even
+        int64_t cx_ = 0;          // the rings' centre column, rounded half away from zero
         bool centred_x_ = false;  // px_ == cx_
-        // The dots are stamped (stamp_ is set, its reach within the surface's columns
-        // around cx_), and `two_`: in this class, as the stamp is the dot of radius 2 and its
-        // text columns are of one word (`low` or `high`) of a row's pending bits.
-        const void* stamp_ = nullptr;
-        bool two_ = false;
-        ColumnBits stamp_cells_{0, 0};  // the text columns that a stamped dot touches
-        // Every text row's pending cells; the word of a row's bits (`low` or `high`) that holds
-        // the stamp's columns when `two_`, and px_'s column when `px_on_`, with their bits.
-        const PendingRow* pending_ = nullptr;
-        uint64_t PendingRow::* stamp_word_ = nullptr;
-        uint64_t stamp_columns_ = 0;
+        // The word of a text row's pending bits (`low` or `high`) that holds px_'s cell, and
+        // its bit.
         uint64_t PendingRow::* pixel_word_ = nullptr;
         uint64_t pixel_column_ = 0;
+        // Dots of radius 2 stamped here, and the word and bits of the one or two cells that
+        // they touch.
+        bool two_ = false;
+        uint64_t PendingRow::* stamp_word_ = nullptr;
+        uint64_t stamp_columns_ = 0;
     };
-    PlotColumn plot_column(double x, double dot_radius);
+    PlotColumn plot_column(double x, double dot_radius) {
+        begin_drawing();
+        touch();
+        // A replay plots every frame with the same radius.
+        if (std::bit_cast<uint64_t>(dot_radius) != plot_dots_.radius_bits) [[unlikely]]
+            plot_dots_ = plot_dots_of(dot_radius);
+        return PlotColumn(*this, x, dot_radius);
+    }
     // What a plotted frame draws in its column, one point at a time: a dot, a single pixel or a
     // switch mark, each as its PlotColumn call draws it.
     struct PlotPoint {
@@ -429,7 +479,14 @@ private:
     // `flushed`: the caller has already drawn the pending cells that the ring can touch.
     void ring(int64_t cx, int64_t cy, double radius, uint8_t attribute, bool flushed);
     // A column's dot that PlotColumn::dot does not stamp itself.
-    void column_dot(const PlotColumn& column, double y, int attribute);
+    void column_dot(PlotColumn column, double y, int attribute);
+    // What a column settles once for its dot radius: whether its dots are stamped inline.
+    struct PlotDots {
+        uint64_t radius_bits;  // the radius as given, so that NaN finds its entry too
+        bool two;
+    };
+    static PlotDots plot_dots_of(double dot_radius);
+    PlotDots plot_dots_ = plot_dots_of(0.0);
     // Only the routine changes it, so no read-modify-write is needed.
     void touch() {
         generation_.store(generation_.load(std::memory_order_relaxed) + 1,
