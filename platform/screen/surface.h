@@ -198,9 +198,10 @@ public:
         [[gnu::always_inline]] void dot(double y, int attribute) {
             // From y = 0.5 on, the rings' centre, half away from zero, is the whole part of
             // y + 0.5 (exact there); below, that sum is less than 2. Centred on rows 2 to 477,
-            // the dot's five rows lie on the surface.
+            // the dot's five rows lie on the surface. Columns that stamp no dot here have an
+            // empty range.
             const double half_up = y + 0.5;
-            if (two_ && half_up >= 2 && half_up < SCREEN_HEIGHT - 2) [[likely]] {
+            if (half_up >= stamp_from_ && half_up < SCREEN_HEIGHT - 2) [[likely]] {
                 const auto cy = static_cast<int64_t>(half_up);
                 const auto top = static_cast<size_t>(cy - 2);
                 // Five rows lie in the one or two text rows of their top and bottom.
@@ -269,7 +270,7 @@ public:
             pixel_word_ = pixel.high ? &PendingRow::high : &PendingRow::low;
             pixel_column_ = pixel.bit;
             const Cells& stamp = CELLS.of[cx_];
-            two_ = surface.plot_dots_.two && stamp.stamp_bits != 0;
+            if (surface.plot_dots_.two && stamp.stamp_bits != 0) stamp_from_ = 2;
             stamp_word_ = stamp.stamp_high ? &PendingRow::high : &PendingRow::low;
             stamp_columns_ = stamp.stamp_bits;
         }
@@ -331,9 +332,9 @@ public:
         // its bit.
         uint64_t PendingRow::* pixel_word_ = nullptr;
         uint64_t pixel_column_ = 0;
-        // Dots of radius 2 stamped here, and the word and bits of the one or two cells that
-        // they touch.
-        bool two_ = false;
+        // Dots of radius 2 are stamped here from y + 0.5 = 2 on, when at all; the word and bits
+        // of the one or two cells that they touch.
+        double stamp_from_ = SCREEN_HEIGHT;
         uint64_t PendingRow::* stamp_word_ = nullptr;
         uint64_t stamp_columns_ = 0;
     };
