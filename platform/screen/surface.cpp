@@ -885,10 +885,14 @@ void Surface::column_dot(PlotColumn column, double y, int attribute) {
             // Else the centre pixel lies beside the rings' centre, within the stamp.
             if (!centred) centre[(py - cy) * SCREEN_WIDTH + (px - cx)] = a;
             const uint64_t* masks = centred ? stamp.row_masks_with_centre : stamp.row_masks;
-            if (stamp.shape == StampShape::DOT_OF_TWO) PlotColumn::stamp_dot_of_two(centre, a, centred);
-            else if (reach == 1) stamp_rows<1>(centre, masks, a);
-            else if (reach == 2) stamp_rows<2>(centre, masks, a);
-            else stamp_rows<3>(centre, masks, a);
+            if (stamp.shape == StampShape::DOT_OF_TWO)
+                PlotColumn::stamp_dot_of_two(centre, a, centred);
+            else if (reach == 1)
+                stamp_rows<1>(centre, masks, a);
+            else if (reach == 2)
+                stamp_rows<2>(centre, masks, a);
+            else
+                stamp_rows<3>(centre, masks, a);
             return;
         }
     }

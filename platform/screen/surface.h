@@ -181,6 +181,7 @@ public:
     // A plotted dot in one call: the centre pixel, the ring of `dot_radius`, then the rings of
     // radius 1 and 2 when `dot_radius` is above 1 and above 2.
     void draw_dot(double x, double y, double dot_radius, int attribute);
+
 private:
     struct PendingRow;
 
@@ -330,12 +331,12 @@ public:
         bool centred_x_ = false;  // px_ == cx_
         // The word of a text row's pending bits (`low` or `high`) that holds px_'s cell, and
         // its bit.
-        uint64_t PendingRow::* pixel_word_ = nullptr;
+        uint64_t PendingRow::*pixel_word_ = nullptr;
         uint64_t pixel_column_ = 0;
         // Dots of radius 2 are stamped here from y + 0.5 = 2 on, when at all; the word and bits
         // of the one or two cells that they touch.
         double stamp_from_ = SCREEN_HEIGHT;
-        uint64_t PendingRow::* stamp_word_ = nullptr;
+        uint64_t PendingRow::*stamp_word_ = nullptr;
         uint64_t stamp_columns_ = 0;
     };
     PlotColumn plot_column(double x, double dot_radius) {
