@@ -73,13 +73,7 @@ inline const screen::ReadoutPlace& sw_place() {
     return place;
 }
 
-// What a plotted frame draws in its column, all points with the settings' dot radius, drawn
-// in order by one Surface::plot_points.
-using PlotPoint = screen::Surface::PlotPoint;
-// A plotted dot: the centre pixel, the ring of the dot radius, then the rings of radius 1 and 2
-// when the radius is above 1 and above 2.
-constexpr PlotPoint dot_point(double y, int colour) { return {y, colour, PlotPoint::DOT}; }
-// A switch mark: the centre pixel and the one ring of the dot radius.
-constexpr PlotPoint switch_mark_point(double y) { return {y, SWITCH_MARK_COLOUR, PlotPoint::MARK}; }
+// What a plotted frame draws in its column, dot by dot, with the settings' dot radius.
+using PlotColumn = screen::Surface::PlotColumn;
 
 }  // namespace common

@@ -228,18 +228,16 @@ bool Plotter::accept_frame() const {
 
 void Plotter::plot_frame() {
     const double x = PLOT_LEFT + x_offset;
-    // The frame's dots and mark all stand in one column: drawn in one call, in step order.
-    common::PlotPoint points[CHANNEL_COUNT + 1];
-    int count = 0;
+    // The frame's dots and mark all stand in one column: drawn in step order.
+    common::PlotColumn column = rt_.surface.plot_column(x, setup.dot_radius);
     for (int n = 0; n < CHANNEL_COUNT; ++n) {  // 392-426
         draw_colour = CHANNEL_COLOUR[n];
-        double y = PLOT_BASELINE - static_cast<double>(frame.channel_value[n]) / PLOT_DIVISOR[n];
-        points[count++] = common::dot_point(y, draw_colour);
+        column.dot(PLOT_BASELINE - static_cast<double>(frame.channel_value[n]) / PLOT_DIVISOR[n],
+                   draw_colour);
     }
     draw_colour = common::SWITCH_MARK_COLOUR;  // 428
     if (switch_code >= 1)                      // 429
-        points[count++] = common::switch_mark_point(PLOT_BASELINE + 4.0 * switch_code);  // 430-431
-    rt_.surface.plot_points(x, setup.dot_radius, {points, static_cast<size_t>(count)});
+        column.mark(PLOT_BASELINE + 4.0 * switch_code, draw_colour);  // 430-431
 }
 
 }  // namespace plotter

@@ -106,10 +106,14 @@ std::string describe(double x, double dot_radius) {
 }
 
 TEST_F(PlotPoints, EdgesOfTheSurfaceRoundingAndRadiiAgreeWithTheSteps) {
-    // Ties on both sides of zero, the surface's edges, off the surface, beyond the 64-bit range.
-    const double xs[] = {35,    323,  0,    0.5,   1.5,   2.5,  -0.5, -1.5, -2.5, -3,  2,
-                         3,     4,    611,  612.5, 631.5, 632,  633,  636.5, 637, 639, 639.5,
-                         640,   641,  642.5, 700,  -1e12, 1e16, -1e16, INF,  -INF, NOT_A_NUMBER};
+    // Ties on both sides of zero, the surface's edges, off the surface, beyond the 64-bit range,
+    // and dots that reach across text column 64 (pixels 511 and 512), where a row's pending
+    // cells pass from one word to the next.
+    const double xs[] = {35,    323,  0,     0.5,   1.5,   2.5,   -0.5,  -1.5,  -2.5, -3,
+                         2,     3,    3.5,   4,     509,   509.5, 510,   510.5, 511,  511.5,
+                         512,   513,  513.5, 514,   515,   611,   612.5, 631.5, 632,  633,
+                         636.5, 637,  637.5, 638,   639,   639.5, 640,   641,   642.5, 700,
+                         -1e12, 1e16, -1e16, INF,   -INF,  NOT_A_NUMBER};
     const double radii[] = {0,   -0.0, 0.3,  0.5, -0.5, 1,    -1,  1.2, 1.5,   2,    -2,
                             2.2, 2.5,  -2.5, 3,   -3,   3.5,  4,   7,   8,     15.5, 20,
                             64,  -64,  64.5, 65,  300,  1e6,  1e300, INF, -INF, NOT_A_NUMBER};
@@ -135,6 +139,30 @@ TEST_F(PlotPoints, EdgesOfTheSurfaceRoundingAndRadiiAgreeWithTheSteps) {
             }
             expect_same(x, r, points, describe(x, r));
             if (HasFatalFailure()) return;
+        }
+    }
+}
+
+TEST_F(PlotPoints, DotsDrawFirstTheOnePendingCharacterTheyReach) {
+    // One character pending in text row 10 (pixel rows 144 to 159), and dots of radius 2 in
+    // every column from which they reach its cell, only by their top row, only by their
+    // bottom row, or by a corner: the character is drawn before the dot, whichever word of
+    // the row's pending bits holds its column.
+    const double ys[] = {142, 161, 151.5};
+    for (int column = 1; column <= TEXT_COLUMNS; ++column) {
+        const int left = (column - 1) * CELL_WIDTH;
+        for (int x = left - 3; x <= left + CELL_WIDTH + 2; ++x) {
+            for (double y : ys) {
+                SetUp();
+                for (Surface* s : {&one_call, &by_steps}) {
+                    s->set_color(5);
+                    s->print_text(10, column, false, "#");
+                }
+                expect_same(x, 2, {{y, 9, PlotPoint::DOT}},
+                            "column " + std::to_string(column) + ", y " + std::to_string(y) +
+                                ", " + describe(x, 2));
+                if (HasFatalFailure()) return;
+            }
         }
     }
 }

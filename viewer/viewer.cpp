@@ -208,25 +208,20 @@ bool Viewer::accept_frame() const {
 
 void Viewer::plot_raw_frame() {
     const float x = PLOT_LEFT + x_offset;
-    // The frame's dots, trace pixels and mark all stand in one column: drawn in one call, in
-    // step order.
-    common::PlotPoint points[2 * CHANNEL_COUNT + 1];
-    int count = 0;
+    // The frame's dots, trace pixels and mark all stand in one column: drawn in step order.
+    common::PlotColumn column = rt_.surface.plot_column(x, setup.dot_radius);
 #pragma GCC unroll 6
     for (int n = 0; n < CHANNEL_COUNT; ++n) {  // 257-297
         draw_colour = CHANNEL_COLOUR[n];
         const int colour = attribute_of(draw_colour);
         const float raw = frame.channel_raw[n];
-        points[count++] = common::dot_point(PLOT_BASELINE - raw / 16, colour);
-        if (setup.channels[n].lsb_trace == 1) {
-            const float low_byte = static_cast<float>(count_low_byte(raw));
-            points[count++] = {PLOT_BASELINE - low_byte, colour, common::PlotPoint::PIXEL};
-        }
+        column.dot(PLOT_BASELINE - raw / 16, colour);
+        if (setup.channels[n].lsb_trace == 1)
+            column.pixel(PLOT_BASELINE - static_cast<float>(count_low_byte(raw)), colour);
     }
     draw_colour = common::SWITCH_MARK_COLOUR;  // 299
     if (switch_code > 0)                       // 300
-        points[count++] = common::switch_mark_point(PLOT_BASELINE + 4 * switch_code);  // 301-302
-    rt_.surface.plot_points(x, setup.dot_radius, {points, static_cast<size_t>(count)});
+        column.mark(PLOT_BASELINE + 4 * switch_code, attribute_of(draw_colour));  // 301-302
 }
 
 }  // namespace viewer

@@ -839,30 +839,6 @@ inline void stamp_rows(uint8_t* centre, const uint64_t* masks, uint8_t a) {
         masked_store(p, masks[row], fill);
 }
 
-// The pixels of DOT_OF_TWO_ROWS around `c`, with or without the centre itself.
-inline void stamp_dot_of_two(uint8_t* c, uint8_t a, bool with_centre) {
-    constexpr int W = SCREEN_WIDTH;
-    const uint16_t a2 = static_cast<uint16_t>(a * 0x0101u);
-    const uint32_t a4 = a * 0x01010101u;
-    std::memcpy(c - 2 * W - 1, &a2, 2);
-    c[-2 * W + 1] = a;
-    c[-W - 2] = a;
-    c[-W] = a;
-    c[-W + 2] = a;
-    if (with_centre) {
-        std::memcpy(c - 2, &a4, 4);
-        c[2] = a;
-    } else {
-        std::memcpy(c - 2, &a2, 2);
-        std::memcpy(c + 1, &a2, 2);
-    }
-    c[W - 2] = a;
-    c[W] = a;
-    c[W + 2] = a;
-    std::memcpy(c + 2 * W - 1, &a2, 2);
-    c[2 * W + 1] = a;
-}
-
 // The text column of each pixel column's cell, as row bits.
 struct CellColumns {
     ColumnBits of[TEXT_COLUMNS];
@@ -874,115 +850,69 @@ struct CellColumns {
 const CellColumns CELL_COLUMNS;
 }  // namespace
 
-void Surface::plot_points(double x, double dot_radius, std::span<const PlotPoint> points) {
-    begin_drawing();
-    touch();
-    // Off the 64-bit range no point is drawn: neither a centre pixel nor a ring.
-    if (!(std::fabs(x) < COORDINATE_LIMIT)) return;
-    // Every point shares the column: the centre pixels' x rounds to even, the rings' centre
-    // half away from zero; the two differ by one pixel at most.
-    const int64_t px = static_cast<int64_t>(std::rint(x));
-    const int64_t cx = round_half_away(x);
-    const bool px_on = px >= 0 && px < SCREEN_WIDTH;
-    const ColumnBits pixel_columns = px_on ? CELL_COLUMNS.of[px / CELL_WIDTH] : ColumnBits{0, 0};
+constexpr Surface::PlotColumn::CellTable Surface::PlotColumn::CELLS{};
 
-    // Whatever the fast ways below leave, by the general drawing: the same pixels.
-    auto general = [&](const PlotPoint& point) {
-        switch (point.kind) {
-        case PlotPoint::DOT: draw_dot(x, point.y, dot_radius, point.attribute); break;
-        case PlotPoint::PIXEL: set_pixel(x, point.y, point.attribute); break;
-        case PlotPoint::MARK:
-            set_pixel(x, point.y, point.attribute);
-            draw_circle(x, point.y, dot_radius, point.attribute);
-            break;
-        }
-    };
-    auto pixel = [&](const PlotPoint& point) {
-        if (!px_on || !(std::fabs(point.y) < COORDINATE_LIMIT)) return;  // not drawn
-        const int64_t py = static_cast<int64_t>(std::rint(point.y));
-        if (static_cast<uint64_t>(py) >= SCREEN_HEIGHT) return;  // off the surface
-        const PendingRow& pending = pending_[static_cast<uint64_t>(py) / CELL_HEIGHT];
-        if ((pending.low & pixel_columns.low) | (pending.high & pixel_columns.high))
-            flush_pixels(px, py, px, py);
-        if constexpr (SURFACE_CHECKS) expect_drawn(px, px, py);
-        pixels_[static_cast<size_t>(py) * SCREEN_WIDTH + static_cast<size_t>(px)] =
-            static_cast<uint8_t>(point.attribute & (ATTRIBUTE_COUNT - 1));
-    };
+Surface::PlotDots Surface::plot_dots_of(double dot_radius) {
+    const bool small = std::fabs(dot_radius) <= SMALL_RING;
+    return {std::bit_cast<uint64_t>(dot_radius),
+            small && dot_stamp(dot_radius).shape == StampShape::DOT_OF_TWO};
+}
 
+void Surface::column_dot(PlotColumn column, double y, int attribute) {
     // Dots are stamped when small and within the surface's columns: a row store reaches 8
     // pixels from `reach` left of the centre.
-    const Stamp* stamp = nullptr;
-    if (std::fabs(dot_radius) <= SMALL_RING) {
-        const Stamp& dots = dot_stamp(dot_radius);
-        if (dots.shape != StampShape::POINTS && cx - dots.reach >= 0 &&
-            cx - dots.reach + 8 <= SCREEN_WIDTH)
-            stamp = &dots;
-    }
-    if (stamp == nullptr) {
-        for (const PlotPoint& point : points)
-            if (point.kind == PlotPoint::PIXEL) pixel(point);
-            else general(point);
-        return;
-    }
-    auto stamp_all = [&]<StampShape SHAPE, int REACH>() {
-        // The text columns that a dot can touch: one or two, as it is narrower than a cell.
-        const ColumnBits left = CELL_COLUMNS.of[(cx - REACH) / CELL_WIDTH];
-        const ColumnBits right = CELL_COLUMNS.of[(cx + REACH) / CELL_WIDTH];
-        const ColumnBits columns{left.low | right.low, left.high | right.high};
-        const uint64_t* const masks = stamp->row_masks;
-        const uint64_t* const masks_with_centre = stamp->row_masks_with_centre;
-        const bool centred_x = px == cx;
-        for (const PlotPoint& point : points) {
-            const double y = point.y;
-            if (point.kind != PlotPoint::DOT) [[unlikely]] {
-                if (point.kind == PlotPoint::PIXEL) pixel(point);
-                else general(point);
-                continue;
-            }
-            if (!(std::fabs(y) < COORDINATE_LIMIT)) [[unlikely]] {
-                general(point);
-                continue;
-            }
-            const int64_t cy = round_half_away(y);
-            const int64_t top = cy - REACH;
-            if (static_cast<uint64_t>(top) > SCREEN_HEIGHT - 1 - 2 * REACH) [[unlikely]] {
-                general(point);  // partly or wholly off the surface
-                continue;
-            }
-            // Shorter than a text row, the dot lies in the one or two rows of its top and
-            // bottom.
-            const PendingRow& upper = pending_[static_cast<uint64_t>(top) / CELL_HEIGHT];
-            const PendingRow& lower =
-                pending_[static_cast<uint64_t>(top + 2 * REACH) / CELL_HEIGHT];
-            if (((upper.low | lower.low) & columns.low) |
-                ((upper.high | lower.high) & columns.high))
-                flush_pixels(cx - REACH, top, cx + REACH, top + 2 * REACH);
+    if (column.placed_ && std::fabs(column.dot_radius_) <= SMALL_RING &&
+        std::fabs(y) < COORDINATE_LIMIT) {
+        const Stamp& stamp = dot_stamp(column.dot_radius_);
+        const int reach = stamp.reach;
+        const int64_t cx = column.cx_, cy = round_half_away(y);
+        const int64_t left = cx - reach, top = cy - reach, bottom = cy + reach;
+        if (stamp.shape != StampShape::POINTS && left >= 0 && left + 8 <= SCREEN_WIDTH &&
+            static_cast<uint64_t>(top) <= static_cast<uint64_t>(SCREEN_HEIGHT - 1 - 2 * reach)) {
+            // The text columns that the dot touches: one or two, as it is narrower than a cell.
+            // Shorter than a text row, it lies in the one or two rows of its top and bottom.
+            const ColumnBits first = CELL_COLUMNS.of[left / CELL_WIDTH];
+            const ColumnBits last = CELL_COLUMNS.of[(cx + reach) / CELL_WIDTH];
+            const PendingRow& upper = pending_[top / CELL_HEIGHT];
+            const PendingRow& lower = pending_[bottom / CELL_HEIGHT];
+            if (((upper.low | lower.low) & (first.low | last.low)) |
+                ((upper.high | lower.high) & (first.high | last.high)))
+                flush_pixels(left, top, cx + reach, bottom);
             const int64_t py = static_cast<int64_t>(std::rint(y));
+            const int64_t px = column.px_;
             if constexpr (SURFACE_CHECKS) {
                 expect_drawn(px, px, py);
-                for (int64_t row = top; row <= top + 2 * REACH; ++row)
-                    expect_drawn(cx - REACH, cx + REACH, row);
+                for (int64_t row = top; row <= bottom; ++row) expect_drawn(left, cx + reach, row);
             }
-            const uint8_t a = static_cast<uint8_t>(point.attribute & (ATTRIBUTE_COUNT - 1));
+            const auto a = static_cast<uint8_t>(attribute & (ATTRIBUTE_COUNT - 1));
             uint8_t* centre = pixels_.data() + cy * SCREEN_WIDTH + cx;
-            const bool centred = centred_x && py == cy;
+            const bool centred = column.centred_x_ && py == cy;
             // Else the centre pixel lies beside the rings' centre, within the stamp.
-            if (!centred) [[unlikely]]
-                centre[(py - cy) * SCREEN_WIDTH + (px - cx)] = a;
-            if constexpr (SHAPE == StampShape::DOT_OF_TWO)
-                stamp_dot_of_two(centre, a, centred);
+            if (!centred) centre[(py - cy) * SCREEN_WIDTH + (px - cx)] = a;
+            const uint64_t* masks = centred ? stamp.row_masks_with_centre : stamp.row_masks;
+            if (stamp.shape == StampShape::DOT_OF_TWO)
+                PlotColumn::stamp_dot_of_two(centre, a, centred);
+            else if (reach == 1)
+                stamp_rows<1>(centre, masks, a);
+            else if (reach == 2)
+                stamp_rows<2>(centre, masks, a);
             else
-                stamp_rows<REACH>(centre, centred ? masks_with_centre : masks, a);
+                stamp_rows<3>(centre, masks, a);
+            return;
         }
-    };
-    if (stamp->shape == StampShape::DOT_OF_TWO) {
-        stamp_all.template operator()<StampShape::DOT_OF_TWO, 2>();
-        return;
     }
-    switch (stamp->reach) {
-    case 1: stamp_all.template operator()<StampShape::ROWS, 1>(); break;
-    case 2: stamp_all.template operator()<StampShape::ROWS, 2>(); break;
-    default: stamp_all.template operator()<StampShape::ROWS, 3>(); break;
+    // Partly or wholly off the surface, or not stamped.
+    draw_dot(column.x_, y, column.dot_radius_, attribute);
+}
+
+void Surface::plot_points(double x, double dot_radius, std::span<const PlotPoint> points) {
+    PlotColumn column = plot_column(x, dot_radius);
+    for (const PlotPoint& point : points) {
+        switch (point.kind) {
+        case PlotPoint::DOT: column.dot(point.y, point.attribute); break;
+        case PlotPoint::PIXEL: column.pixel(point.y, point.attribute); break;
+        case PlotPoint::MARK: column.mark(point.y, point.attribute); break;
+        }
     }
 }
 
