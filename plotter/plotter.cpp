@@ -195,13 +195,11 @@ void Plotter::show_frame_readouts() {
     screen::Surface& s = rt_.surface;
     for (int n = 0; n < CHANNEL_COUNT; ++n) {  // 363-368
         s.set_color(CHANNEL_COLOUR[n]);
-        // The product is formed in 64 bits, so a value too large for the field still shows
-        // its true size after "%". Scaling by 2^-12 is exact, as the division by 4096 is, and
-        // cheaper.
-        const long double value =
-            static_cast<long double>(int64_t{frame.channel_value[n]} * READOUT_FACTOR[n]) *
-            (1.0L / 4096);
-        s.print_masked_extended(readout_place(n), value);
+        // The value is the product over 4096 = 2^12, formed in 64 bits, so a value too large
+        // for the field still shows its true size after "%"; it is exact in extended
+        // precision, which is needed only when its text is formed.
+        s.print_masked_scaled(readout_place(n), int64_t{frame.channel_value[n]} * READOUT_FACTOR[n],
+                              12);
     }
     common::show_hex_line(rt_, frame_line);  // 371-373
     s.print_masked_integer(common::seq_place(), frame.seq);  // 375

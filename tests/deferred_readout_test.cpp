@@ -5,7 +5,9 @@
 // every one of them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -374,6 +376,77 @@ TEST(DeferredReadoutCalls, AgreeWithFormingAtOnce) {
             ASSERT_EQ(a.wrap_pending(), b.wrap_pending());
         }
         EXPECT_TRUE(a.pixels() == b.pixels());
+    }
+}
+
+// A read-out of a scaled product is tested for fit on the whole product: it must print what
+// the extended value product / 2^shift prints, kept or formed at once, at the bounds above all.
+TEST(ScaledReadouts, PrintWhatTheExtendedValuePrints) {
+    const char* masks[] = {"##.## V  ", "##.## C  ", "#### ", "Seq  #### ", "#", "x#y", "no field"};
+    std::mt19937_64 random(9);
+    for (const char* text : masks) {
+        const screen::Mask mask(text);
+        const screen::FitRange& fit = mask.fit();
+        for (int shift : {0, 1, 12, 40, 62}) {
+            std::vector<int64_t> products = {0, 1, -1, std::numeric_limits<int64_t>::max(),
+                                             std::numeric_limits<int64_t>::min()};
+            for (int64_t bound : {fit.lowest_integer, fit.highest_integer}) {
+                // The bound's own product, a step either side, and the whole step either side,
+                // where they fit in 64 bits.
+                const int64_t last = (int64_t{1} << shift) - 1;
+                int64_t at = 0;
+                if (__builtin_mul_overflow(bound, last + 1, &at)) continue;
+                for (int64_t offset : {int64_t{0}, int64_t{-1}, int64_t{1}, last, -last}) {
+                    int64_t product = 0;
+                    if (!__builtin_add_overflow(at, offset, &product)) products.push_back(product);
+                }
+            }
+            for (int i = 0; i < 200; ++i)
+                products.push_back(static_cast<int64_t>(random()) >> (random() % 64));
+            HeadlessBackend backend;
+            screen::Surface scaled(backend), extended(backend), scaled_now(backend),
+                extended_now(backend);
+            scaled_now.set_deferred_text(false);
+            extended_now.set_deferred_text(false);
+            const screen::ReadoutPlace place(23, 61, mask);
+            // The error a print raises, or 0.
+            auto error_of = [](auto&& print) {
+                try {
+                    print();
+                } catch (const screen::StepError& e) {
+                    return e.code;
+                }
+                return 0;
+            };
+            for (int64_t product : products) {
+                SCOPED_TRACE(std::string(text) + " " + std::to_string(product) + " >> " +
+                             std::to_string(shift));
+                const long double value = std::ldexp(static_cast<long double>(product), -shift);
+                int errors[4];
+                int n = 0;
+                for (screen::Surface* s : {&scaled, &scaled_now}) {
+                    s->clear_screen();
+                    errors[n++] = error_of([&] { s->print_masked_scaled(place, product, shift); });
+                }
+                for (screen::Surface* s : {&extended, &extended_now}) {
+                    s->clear_screen();
+                    errors[n++] = error_of([&] { s->print_masked_extended(place, value); });
+                }
+                // The read-out's row and the next, where a widened text runs on.
+                auto rows = [](const screen::Surface& s) {
+                    const screen::Pixels& all = s.pixels();
+                    return std::vector<uint8_t>(all.begin() + 22 * 16 * 640, all.begin() + 24 * 16 * 640);
+                };
+                const std::vector<uint8_t> expected = rows(extended_now);
+                int i = 0;
+                for (const screen::Surface* s : {&scaled, &scaled_now, &extended}) {
+                    ASSERT_EQ(errors[i++], errors[3]);
+                    ASSERT_EQ(s->cursor_column(), extended_now.cursor_column());
+                    ASSERT_EQ(s->cursor_row(), extended_now.cursor_row());
+                    ASSERT_TRUE(rows(*s) == expected);
+                }
+            }
+        }
     }
 }
 

@@ -151,6 +151,9 @@ void Surface::form_deferred(int row, int first) const {
     case MaskedKind::INTEGER: text = print_using_integer(mask, print.integer); break;
     case MaskedKind::SINGLE: text = print_using_single(mask, print.single); break;
     case MaskedKind::EXTENDED: text = print_using_extended(mask, print.extended); break;
+    case MaskedKind::SCALED:
+        text = print_using_extended(mask, scaled_value(print.integer, print.shift));
+        break;
     }
     // Its cells stay pending: their pixels are drawn when needed, as any printed character's.
     for (int column = first; column < end; ++column) {

@@ -163,6 +163,31 @@ public:
         }
         print_placed(place.row(), place.column(), print_using_extended(place.mask().text(), value));
     }
+    // print_masked_extended of `product` / 2^`shift` (shift 0 to 62), a value that extended
+    // precision holds exactly; its fit is tested on the whole product, so that a read-out of a
+    // scaled count needs no extended arithmetic until its text is formed.
+    [[gnu::always_inline]] void print_masked_scaled(const ReadoutPlace& place, int64_t product,
+                                                    int shift) {
+        begin_drawing();
+        const FitRange& fit = place.mask().fit();
+        // The bounds are whole: the value lies within them when its floor is not below the
+        // lowest and its ceiling not above the highest.
+        const int64_t floor = product >> shift;
+        const int64_t ceiling = floor + ((product & ((int64_t{1} << shift) - 1)) != 0);
+        if (deferred_ && place.kept() && floor >= fit.lowest_integer &&
+            ceiling <= fit.highest_integer) {
+            DeferredPrint& print = keep_masked(place);
+            print.kind = MaskedKind::SCALED;
+            print.integer = product;
+            print.shift = static_cast<uint8_t>(shift);
+            return;
+        }
+        print_placed(place.row(), place.column(),
+                     print_using_extended(place.mask().text(), scaled_value(product, shift)));
+    }
+    static long double scaled_value(int64_t product, int shift) {
+        return std::ldexp(static_cast<long double>(product), -shift);
+    }
     // The same at a place given as row, column and mask.
     void print_masked_integer(int row, int column, const Mask& mask, int64_t value) {
         print_masked_integer(ReadoutPlace(row, column, mask), value);
@@ -392,7 +417,7 @@ private:
         bool any() const { return (low | high) != 0; }
     };
 
-    enum class MaskedKind : uint8_t { INTEGER, SINGLE, EXTENDED };
+    enum class MaskedKind : uint8_t { INTEGER, SINGLE, EXTENDED, SCALED };
     // A masked read-out whose text is not formed yet, kept at the cell where it starts. The
     // cells it still owns (see owner_) have stale codes and colours, and pending pixels, until
     // it is formed.
@@ -405,7 +430,8 @@ private:
         alignas(8) char mask[Mask::KEPT_SIZE];
         MaskedKind kind;
         uint8_t colour;
-        uint8_t size;  // the mask's length, which its text keeps
+        uint8_t size;   // the mask's length, which its text keeps
+        uint8_t shift;  // SCALED: the value is `integer` / 2^shift
     };
 
     // A picture offered to the presenter; generation 0 once the presenter has taken it.

@@ -160,14 +160,15 @@ inline bool run_surface_call(ByteSource& bytes, screen::Surface& deferred,
         // Mostly within the field, now and then too wide for it.
         const int high = bytes.next();
         const double value = ((high << 8 | bytes.next()) - 32768) / (high % 8 == 0 ? 1.0 : 700.0);
-        const int kind = bytes.next() % 3;
+        const int kind = bytes.next() % 4;
         bytes.readout_row = row;
         bytes.readout_column = column;
         both([&](screen::Surface& s) {
             s.set_color(colour);
             if (kind == 0) s.print_masked_integer(row, column, mask, static_cast<int64_t>(value));
             else if (kind == 1) s.print_masked_single(row, column, mask, static_cast<float>(value));
-            else s.print_masked_extended(row, column, mask, value);
+            else if (kind == 2) s.print_masked_extended(row, column, mask, value);
+            else s.print_masked_scaled({row, column, mask}, static_cast<int64_t>(value * 4096), 12);
         });
         break;
     }
