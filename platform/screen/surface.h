@@ -133,35 +133,13 @@ public:
     // its cells are read or drawn, or only partly printed over: a read-out that the next line's
     // covers completely is never formed at all. Inline: a panel prints nine of them a line.
     [[gnu::always_inline]] void print_masked_integer(const ReadoutPlace& place, int64_t value) {
-        begin_drawing();
-        if (deferred_ && place.kept() && place.mask().fit().holds(value)) {
-            DeferredPrint& print = keep_masked(place);
-            print.kind = MaskedKind::INTEGER;
-            print.integer = value;
-            return;
-        }
-        // Formed first: a value that cannot be formatted raises before the cursor moves.
-        print_placed(place.row(), place.column(), print_using_integer(place.mask().text(), value));
+        print_masked<MaskedKind::INTEGER>(place, value, print_using_integer);
     }
     [[gnu::always_inline]] void print_masked_single(const ReadoutPlace& place, float value) {
-        begin_drawing();
-        if (deferred_ && place.kept() && place.mask().fit().holds(value)) {
-            DeferredPrint& print = keep_masked(place);
-            print.kind = MaskedKind::SINGLE;
-            print.single = value;
-            return;
-        }
-        print_placed(place.row(), place.column(), print_using_single(place.mask().text(), value));
+        print_masked<MaskedKind::SINGLE>(place, value, print_using_single);
     }
     [[gnu::always_inline]] void print_masked_extended(const ReadoutPlace& place, long double value) {
-        begin_drawing();
-        if (deferred_ && place.kept() && place.mask().fit().holds(value)) {
-            DeferredPrint& print = keep_masked(place);
-            print.kind = MaskedKind::EXTENDED;
-            print.extended = value;
-            return;
-        }
-        print_placed(place.row(), place.column(), print_using_extended(place.mask().text(), value));
+        print_masked<MaskedKind::EXTENDED>(place, value, print_using_extended);
     }
     // print_masked_extended of `product` / 2^`shift` (shift 0 to 62), a value that extended
     // precision holds exactly; its fit is tested on the whole product, so that a read-out of a
@@ -450,6 +428,23 @@ private:
     void answer_calls(unsigned calls) const;
     void offer_picture() const;
     void clear_locked();
+    // The three read-outs of a value of their own type: kept when it surely fits, else formed
+    // by `form` (first: a value that cannot be formatted raises before the cursor moves) and
+    // printed.
+    template <MaskedKind KIND, typename Value>
+    [[gnu::always_inline]] void print_masked(const ReadoutPlace& place, Value value,
+                                             std::string (*form)(std::string_view, Value)) {
+        begin_drawing();
+        if (deferred_ && place.kept() && place.mask().fit().holds(value)) {
+            DeferredPrint& print = keep_masked(place);
+            print.kind = KIND;
+            if constexpr (KIND == MaskedKind::INTEGER) print.integer = value;
+            else if constexpr (KIND == MaskedKind::SINGLE) print.single = value;
+            else print.extended = value;
+            return;
+        }
+        print_placed(place.row(), place.column(), form(place.mask().text(), value));
+    }
     // Places the cursor after a read-out at a kept place and keeps it as a deferred print:
     // returns the print, for the caller to store the value.
     DeferredPrint& keep_masked(const ReadoutPlace& place) {
