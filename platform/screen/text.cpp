@@ -17,6 +17,34 @@ namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
+// A decimal number text read a character at a time, blanks and tabs skipped wherever they
+// stand; '\0' past its end.
+class DecimalScanner {
+public:
+    explicit DecimalScanner(std::string_view text) : text_(text) { skip_blanks(); }
+    char current() const { return i_ < text_.size() ? text_[i_] : '\0'; }
+    // Steps past the current character; returns the next one.
+    char advance() {
+        ++i_;
+        skip_blanks();
+        return current();
+    }
+    // Takes a leading "+" or "-": whether it was "-".
+    bool take_sign() {
+        const char c = current();
+        if (c != '+' && c != '-') return false;
+        advance();
+        return c == '-';
+    }
+
+private:
+    void skip_blanks() {
+        while (i_ < text_.size() && is_blank(text_[i_])) ++i_;
+    }
+    std::string_view text_;
+    size_t i_ = 0;
+};
+
 // Hexadecimal digits from the first character on. Leading zeros are not significant, so a
 // long run of them still reads; a 17th significant digit would not fit 64 bits.
 Reading read_hexadecimal(std::string_view digits) {
@@ -54,38 +82,26 @@ locale_t c_numeric_locale() {
 // copied: read_decimal calls it only where the digits it keeps cannot settle the value.
 long double read_decimal_every_digit(std::string_view text) {
     std::string clean;
-    size_t i = 0;
-    auto peek = [&]() -> char {
-        while (i < text.size() && is_blank(text[i])) ++i;
-        return i < text.size() ? text[i] : '\0';
-    };
-    bool negative = false;
-    char c = peek();
-    if (c == '+' || c == '-') {
-        negative = c == '-';
-        ++i;
-        c = peek();
-    }
+    DecimalScanner scan(text);
+    const bool negative = scan.take_sign();
+    char c = scan.current();
     uint64_t whole = 0;
     int mantissa_digits = 0;
     while (c >= '0' && c <= '9') {
         if (mantissa_digits < 19) whole = whole * 10 + static_cast<uint64_t>(c - '0');
         clean += c;
         ++mantissa_digits;
-        ++i;
-        c = peek();
+        c = scan.advance();
     }
     bool plain_whole = true;
     if (c == '.') {
         plain_whole = false;
         clean += c;
-        ++i;
-        c = peek();
+        c = scan.advance();
         while (c >= '0' && c <= '9') {
             clean += c;
             ++mantissa_digits;
-            ++i;
-            c = peek();
+            c = scan.advance();
         }
     }
     if (mantissa_digits == 0) return 0;
@@ -93,17 +109,14 @@ long double read_decimal_every_digit(std::string_view text) {
         // strtold stops by itself where the exponent has no digits ("1E", "1E-").
         plain_whole = false;
         clean += 'e';
-        ++i;
-        c = peek();
+        c = scan.advance();
         if (c == '+' || c == '-') {
             clean += c;
-            ++i;
-            c = peek();
+            c = scan.advance();
         }
         while (c >= '0' && c <= '9') {
             clean += c;
-            ++i;
-            c = peek();
+            c = scan.advance();
         }
     }
     long double value;
@@ -133,18 +146,9 @@ std::string digits_times_power(const std::string& digits, int64_t power) {
 // place; when both ends read the same, so does the value. The rare tie that the ends do not
 // settle is read with every digit.
 long double read_decimal(std::string_view text) {
-    size_t i = 0;
-    auto peek = [&]() -> char {
-        while (i < text.size() && is_blank(text[i])) ++i;
-        return i < text.size() ? text[i] : '\0';
-    };
-    bool negative = false;
-    char c = peek();
-    if (c == '+' || c == '-') {
-        negative = c == '-';
-        ++i;
-        c = peek();
-    }
+    DecimalScanner scan(text);
+    const bool negative = scan.take_sign();
+    char c = scan.current();
     std::string kept;       // the leading significant digits
     int64_t power = 0;      // the power of ten that `kept`, read as an integer, is taken by
     bool dropped = false;   // a digit after the kept ones is not 0
@@ -159,14 +163,12 @@ long double read_decimal(std::string_view text) {
             ++power;
             dropped = dropped || c != '0';
         }
-        ++i;
-        c = peek();
+        c = scan.advance();
     }
     bool plain_whole = true;
     if (c == '.') {
         plain_whole = false;
-        ++i;
-        c = peek();
+        c = scan.advance();
         while (c >= '0' && c <= '9') {
             ++mantissa_digits;
             if (kept.size() < KEPT_DIGITS) {
@@ -175,26 +177,19 @@ long double read_decimal(std::string_view text) {
             } else {
                 dropped = dropped || c != '0';
             }
-            ++i;
-            c = peek();
+            c = scan.advance();
         }
     }
     if (mantissa_digits == 0) return 0;
     int64_t exponent = 0;
     if (c == 'D' || c == 'd' || c == 'E' || c == 'e') {
         plain_whole = false;
-        ++i;
-        c = peek();
-        bool exponent_negative = false;
-        if (c == '+' || c == '-') {
-            exponent_negative = c == '-';
-            ++i;
-            c = peek();
-        }
+        c = scan.advance();
+        const bool exponent_negative = scan.take_sign();
+        c = scan.current();
         while (c >= '0' && c <= '9') {
             exponent = std::min(exponent * 10 + (c - '0'), EXPONENT_LIMIT);
-            ++i;
-            c = peek();
+            c = scan.advance();
         }
         if (exponent_negative) exponent = -exponent;
     }
