@@ -20,7 +20,27 @@
 namespace screen {
 namespace {
 
-using PlotPoint = Surface::PlotPoint;
+// What a plotted frame draws in its column, one point at a time: a dot, a single pixel or a
+// switch mark.
+struct PlotPoint {
+    enum Kind : uint8_t { DOT, PIXEL, MARK };
+    double y;
+    int attribute;
+    Kind kind;
+};
+
+// The points in order, through one column, as the programs plot a frame.
+void draw_in_one_column(Surface& s, double x, double dot_radius,
+                        const std::vector<PlotPoint>& points) {
+    Surface::PlotColumn column = s.plot_column(x, dot_radius);
+    for (const PlotPoint& point : points) {
+        switch (point.kind) {
+        case PlotPoint::DOT: column.dot(point.y, point.attribute); break;
+        case PlotPoint::PIXEL: column.pixel(point.y, point.attribute); break;
+        case PlotPoint::MARK: column.mark(point.y, point.attribute); break;
+        }
+    }
+}
 
 constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
@@ -79,7 +99,7 @@ protected:
     // Draws the column both ways and expects the same pixels, text colour and cursor.
     void expect_same(double x, double dot_radius, const std::vector<PlotPoint>& points,
                      const std::string& what) {
-        one_call.plot_points(x, dot_radius, points);
+        draw_in_one_column(one_call, x, dot_radius, points);
         draw_by_steps(by_steps, x, dot_radius, points);
         ASSERT_EQ(one_call.color(), by_steps.color()) << what;
         ASSERT_EQ(one_call.cursor_row(), by_steps.cursor_row()) << what;

@@ -908,17 +908,6 @@ void Surface::column_dot(PlotColumn column, double y, int attribute) {
     draw_dot(column.x_, y, column.dot_radius_, attribute);
 }
 
-void Surface::plot_points(double x, double dot_radius, std::span<const PlotPoint> points) {
-    PlotColumn column = plot_column(x, dot_radius);
-    for (const PlotPoint& point : points) {
-        switch (point.kind) {
-        case PlotPoint::DOT: column.dot(point.y, point.attribute); break;
-        case PlotPoint::PIXEL: column.pixel(point.y, point.attribute); break;
-        case PlotPoint::MARK: column.mark(point.y, point.attribute); break;
-        }
-    }
-}
-
 int Surface::pixel(int x, int y) const {
     assert(x >= 0 && x < SCREEN_WIDTH && y >= 0 && y < SCREEN_HEIGHT);
     begin_drawing();

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <span>
 #include <string_view>
 
 #include "platform/screen/backend.h"
@@ -352,16 +351,6 @@ public:
             plot_dots_ = plot_dots_of(dot_radius);
         return PlotColumn(*this, x, dot_radius);
     }
-    // What a plotted frame draws in its column, one point at a time: a dot, a single pixel or a
-    // switch mark, each as its PlotColumn call draws it.
-    struct PlotPoint {
-        enum Kind : uint8_t { DOT, PIXEL, MARK };
-        double y;
-        int attribute;
-        Kind kind;
-    };
-    // The points in order, in one column.
-    void plot_points(double x, double dot_radius, std::span<const PlotPoint> points);
 
     // For tests and the presenter.
     int pixel(int x, int y) const;
