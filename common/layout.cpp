@@ -36,6 +36,11 @@ void print_at(screen::Runtime& runtime, int row, int column, std::string_view te
     runtime.surface.print_text(row, column, false, text);
 }
 
+ChannelPlaces channel_readout_places(const std::array<std::string_view, CHANNEL_COUNT>& masks) {
+    auto place = [&](int n) { return screen::ReadoutPlace(readout_row(n), readout_column(n), masks[n]); };
+    return {place(0), place(1), place(2), place(3), place(4), place(5)};
+}
+
 void draw_legend_texts(screen::Runtime& runtime, const std::string (&channel_names)[CHANNEL_COUNT]) {
     screen::Surface& s = runtime.surface;
     s.set_color(LABEL_COLOUR);

@@ -2,6 +2,7 @@
 // the hour row, the latest-frame panel's places and the dots with their rings.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -59,6 +60,9 @@ void show_time(screen::Runtime& runtime, std::string_view frame_line);
 constexpr int readout_row(int channel) { return 23 + channel % 3; }
 constexpr int readout_column(int channel) { return channel < 3 ? 28 : 61; }
 constexpr int SEQ_ROW = 23, DEV_ROW = 24, SW_ROW = 25, COUNTER_COLUMN = 69;
+// The six channel read-outs' places, each with its mask.
+using ChannelPlaces = std::array<screen::ReadoutPlace, CHANNEL_COUNT>;
+ChannelPlaces channel_readout_places(const std::array<std::string_view, CHANNEL_COUNT>& masks);
 // Their places and masks, settled once for every line of every replay.
 inline const screen::ReadoutPlace& seq_place() {
     static const screen::ReadoutPlace place(SEQ_ROW, COUNTER_COLUMN, "Seq  #### ");

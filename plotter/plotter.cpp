@@ -29,14 +29,8 @@ constexpr int CURRENT_CHANNEL = 3;
 constexpr int PLOT_DIVISOR[CHANNEL_COUNT] = {16, 16, 16, 5, 16, 16};
 // The read-outs' places and masks, settled once for every line of every replay.
 const screen::ReadoutPlace& readout_place(int channel) {
-    static const screen::ReadoutPlace places[CHANNEL_COUNT] = {
-        {common::readout_row(0), common::readout_column(0), "##.## V  "},
-        {common::readout_row(1), common::readout_column(1), "##.## V  "},
-        {common::readout_row(2), common::readout_column(2), "##.## V  "},
-        {common::readout_row(3), common::readout_column(3), "##.## A  "},
-        {common::readout_row(4), common::readout_column(4), "##.## C  "},
-        {common::readout_row(5), common::readout_column(5), "##.## C  "},
-    };
+    static const common::ChannelPlaces places = common::channel_readout_places(
+        {"##.## V  ", "##.## V  ", "##.## V  ", "##.## A  ", "##.## C  ", "##.## C  "});
     return places[channel];
 }
 // Read-out scale: value x 16 / 4096 gives volts or amperes, value x 55 / 4096 degrees.

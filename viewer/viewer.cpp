@@ -36,14 +36,8 @@ constexpr CountLabel COUNT_LABELS[] = {
 
 // The read-outs' places and mask, settled once for every line of every replay.
 const screen::ReadoutPlace& count_place(int channel) {
-    static const screen::ReadoutPlace places[CHANNEL_COUNT] = {
-        {common::readout_row(0), common::readout_column(0), "#### "},
-        {common::readout_row(1), common::readout_column(1), "#### "},
-        {common::readout_row(2), common::readout_column(2), "#### "},
-        {common::readout_row(3), common::readout_column(3), "#### "},
-        {common::readout_row(4), common::readout_column(4), "#### "},
-        {common::readout_row(5), common::readout_column(5), "#### "},
-    };
+    static const common::ChannelPlaces places =
+        common::channel_readout_places({"#### ", "#### ", "#### ", "#### ", "#### ", "#### "});
     return places[channel];
 }
 
