@@ -240,43 +240,36 @@ protected:
         program.start_up();
         for (int pass = 0; pass < 101; ++pass) program.run_pass();
     }
+
+    // Eight seeds from `first_seed`, each with random settings from `settings` in
+    // `settings_file` and a random log, replayed deferred and at once.
+    template <typename Program, typename Settings>
+    void expect_agreement(unsigned first_seed, const char* settings_file, Settings&& settings) {
+        int messages = 0, sights = 0;
+        for (unsigned seed = first_seed; seed < first_seed + 8; ++seed) {
+            SCOPED_TRACE(seed);
+            std::mt19937 random(seed);
+            dir.write(settings_file, settings(random));
+            dir.write("frames.log", random_log(random, 300));
+            ProgramRun deferred(seed, true), immediate(seed, false);
+            replay_twice<Program>(deferred);
+            replay_twice<Program>(immediate);
+            expect_same(deferred, immediate);
+            messages += static_cast<int>(deferred.backend.messages.size());
+            sights += static_cast<int>(deferred.backend.sights.size());
+        }
+        // The logs do reach the error steps and the observations.
+        EXPECT_GT(messages, 50);
+        EXPECT_GT(sights, 200);
+    }
 };
 
 TEST_F(DeferredReadouts, KibplotAgreesAtEveryObservation) {
-    int messages = 0, sights = 0;
-    for (unsigned seed = 1; seed <= 8; ++seed) {
-        SCOPED_TRACE(seed);
-        std::mt19937 random(seed);
-        dir.write("Kibplot.set", kibplot_settings(random));
-        dir.write("frames.log", random_log(random, 300));
-        ProgramRun deferred(seed, true), immediate(seed, false);
-        replay_twice<plotter::Plotter>(deferred);
-        replay_twice<plotter::Plotter>(immediate);
-        expect_same(deferred, immediate);
-        messages += static_cast<int>(deferred.backend.messages.size());
-        sights += static_cast<int>(deferred.backend.sights.size());
-    }
-    // The logs do reach the error steps and the observations.
-    EXPECT_GT(messages, 50);
-    EXPECT_GT(sights, 200);
+    expect_agreement<plotter::Plotter>(1, "Kibplot.set", kibplot_settings);
 }
 
 TEST_F(DeferredReadouts, KibrawAgreesAtEveryObservation) {
-    int messages = 0, sights = 0;
-    for (unsigned seed = 11; seed <= 18; ++seed) {
-        SCOPED_TRACE(seed);
-        std::mt19937 random(seed);
-        dir.write("Kibraw.set", kibraw_settings(random));
-        dir.write("frames.log", random_log(random, 300));
-        ProgramRun deferred(seed, true), immediate(seed, false);
-        replay_twice<viewer::Viewer>(deferred);
-        replay_twice<viewer::Viewer>(immediate);
-        expect_same(deferred, immediate);
-        messages += static_cast<int>(deferred.backend.messages.size());
-        sights += static_cast<int>(deferred.backend.sights.size());
-    }
-    EXPECT_GT(messages, 50);
-    EXPECT_GT(sights, 200);
+    expect_agreement<viewer::Viewer>(11, "Kibraw.set", kibraw_settings);
 }
 
 // The surface calls alone, at the edges the programs rarely reach: read-outs that run into
