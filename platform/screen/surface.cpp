@@ -445,10 +445,10 @@ void Surface::print_cleared(int row, int column, int width, int colour, std::str
         touch();
         return;
     }
-    print_cleared_at_length(row, column, width, prefix, text);
+    print_cleared_item_by_item(row, column, width, prefix, text);
 }
 
-void Surface::print_cleared_at_length(int row, int column, int width, std::string_view prefix,
+void Surface::print_cleared_item_by_item(int row, int column, int width, std::string_view prefix,
                                       std::string_view text) {
     const std::string blanks(static_cast<size_t>(std::max(width, 0)), ' ');
     print_text_locked(row, column, true, blanks);

@@ -460,7 +460,7 @@ private:
     }
     void print_placed(int row, int column, std::string_view text);
     // print_cleared's general case, item by item; apart, so that the usual case stays small.
-    [[gnu::noinline]] void print_cleared_at_length(int row, int column, int width,
+    [[gnu::noinline]] void print_cleared_item_by_item(int row, int column, int width,
                                                    std::string_view prefix, std::string_view text);
     // Rows and columns are 0-based. Forms the text of the deferred print that starts at
     // (row, first) and writes the cells it still owns.
