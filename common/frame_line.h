@@ -138,8 +138,10 @@ inline int32_t time_to_x_32(std::string_view line) {
 
 inline float time_to_x_single(std::string_view line) {
     const int minutes = plain_time_minutes(line);
-    // The same quotient as time_offset forms, far inside the single range.
-    if (minutes >= 0) return static_cast<float>(static_cast<long double>(minutes) / 2.5L);
+    // 2 x minutes / 5 divided in single precision, which rounds the exact quotient once. The
+    // quotient's fraction (.2, .4, .6 or .8) is never half a single's step, so rounding it
+    // first to extended precision, as time_offset does, gives the same single.
+    if (minutes >= 0) return static_cast<float>(2 * minutes) / 5.0f;
     return time_to_x_single_in_general(line);
 }
 

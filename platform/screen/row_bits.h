@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform/screen/constants.h"
 
 namespace screen {
@@ -72,10 +76,23 @@ inline void copy_cells(uint8_t* to, const uint8_t* from, size_t count) {
     }
 }
 
-// `count` bytes set to `value`: short ones as fill_short, longer ones by the library.
+// `count` bytes (at most a row's 80) set to `value`: short ones as fill_short, longer ones
+// sixteen at a time, the last sixteen overlapping the ones before. The library's fill of a
+// length known only at run time becomes a string instruction here, whose start alone costs
+// more than filling a whole row this way.
 inline void fill_cells(uint8_t* to, uint8_t value, size_t count) {
-    if (count >= 8 && count <= 16) fill_short(to, value, count);
-    else std::memset(to, value, count);
+    if (count <= 16) {
+        fill_short(to, value, count);
+        return;
+    }
+#ifdef __SSE2__
+    const __m128i bytes = _mm_set1_epi8(static_cast<char>(value));
+    for (size_t i = 0; i + 16 < count; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), bytes);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + count - 16), bytes);
+#else
+    std::memset(to, value, count);
+#endif
 }
 
 }  // namespace screen

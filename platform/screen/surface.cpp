@@ -300,7 +300,7 @@ void Surface::new_row() {
     const int row = row_ - 1, first = column_ - 1;
     const ColumnBits bits = column_bits(first, first + count - 1);
     // The cells a deferred read-out still owns become this print's.
-    if ((owned_rows_ >> row) & 1) std::memset(&owner_[row][first], 0, static_cast<size_t>(count));
+    if ((owned_rows_ >> row) & 1) fill_cells(&owner_[row][first], 0, static_cast<size_t>(count));
     copy_cells(&codes_[row][first], codes, static_cast<size_t>(count));
     fill_cells(&colours_[row][first], foreground_, static_cast<size_t>(count));
     column_ += count;
@@ -430,12 +430,12 @@ void Surface::print_cleared(int row, int column, int width, int colour, std::str
         !any_below_32(text_bytes, text.size())) {
         const int r = row - 1, first = column - 1;
         const size_t cells = static_cast<size_t>(width);
-        if ((owned_rows_ >> r) & 1) std::memset(&owner_[r][first], 0, cells);
+        if ((owned_rows_ >> r) & 1) fill_cells(&owner_[r][first], 0, cells);
         uint8_t* codes = &codes_[r][first];
-        std::memset(codes, ' ', cells);
+        fill_cells(codes, ' ', cells);
         copy_cells(codes, prefix_bytes, prefix.size());
         std::memcpy(codes + prefix.size(), text_bytes, text.size());
-        std::memset(&colours_[r][first], foreground_, cells);
+        fill_cells(&colours_[r][first], foreground_, cells);
         const ColumnBits bits = column_bits(first, first + width - 1);
         pending_[r].low |= bits.low;
         pending_[r].high |= bits.high;
