@@ -127,8 +127,7 @@ inline __m128i bytes_within(__m128i v, char low, char high) {
 }
 
 // The values of sixteen hexadecimal digits into `digits`; a bit for each that is one.
-inline int hex_block(const unsigned char* at, unsigned char* digits) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+inline int hex_block(__m128i v, unsigned char* digits) {
     const __m128i decimal = bytes_within(v, '0', '9');
     const __m128i letter = bytes_within(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'f');
     // The low four bits are the value of "0" to "9" and one more than the value less 10 of
@@ -140,25 +139,40 @@ inline int hex_block(const unsigned char* at, unsigned char* digits) {
 }
 
 // The values of sixteen decimal digits into `digits`; a bit for each that is one.
-inline int decimal_block(const unsigned char* at, unsigned char* digits) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+inline int decimal_block(__m128i v, unsigned char* digits) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(digits), _mm_sub_epi8(v, _mm_set1_epi8('0')));
     return _mm_movemask_epi8(bytes_within(v, '0', '9'));
 }
 
-template <int KIND, typename Value>
+// Sixteen characters from column 6 + `at` as unshifting leaves them: those of columns 6 to 29
+// lose 64 where their code is above 111.
+inline __m128i unshifted_block(__m128i v, size_t at) {
+    static_assert(UNSHIFT_FIRST - 1 == FIELDS_START && UNSHIFT_ABOVE == 111 && UNSHIFT_BY == 64);
+    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i within = _mm_cmplt_epi8(_mm_add_epi8(index, _mm_set1_epi8(static_cast<char>(at))),
+                                          _mm_set1_epi8(UNSHIFT_LAST - UNSHIFT_FIRST + 1));
+    const __m128i marked = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(112)), v);
+    return _mm_sub_epi8(v, _mm_and_si128(_mm_and_si128(marked, within), _mm_set1_epi8(UNSHIFT_BY)));
+}
+
+// UNSHIFTED: the fields as they read once the line is unshifted, from the line as it stands.
+template <int KIND, bool UNSHIFTED, typename Value>
 bool fields_at_once(std::string_view line, Value (&values)[FIELD_COUNT]) {
     constexpr Blocks blocks = BLOCKS[KIND];
     constexpr bool DECIMAL = KIND == SpacedDecimal;
     constexpr size_t STEP = FIELD_STEP[KIND];
+    // Every block lies past column 29, so a line read here can always be unshifted.
+    static_assert(FIELDS_START + blocks.start[blocks.count - 1] + 16 >= UNSHIFT_LAST);
     if (line.size() < FIELDS_START + blocks.start[blocks.count - 1] + 16) return false;
     const auto* from = reinterpret_cast<const unsigned char*>(line.data()) + FIELDS_START;
     unsigned char digits[48];
     bool all = true;
+#pragma GCC unroll 3
     for (int b = 0; b < blocks.count; ++b) {
         const size_t at = blocks.start[b];
-        const int found =
-            DECIMAL ? decimal_block(from + at, digits + at) : hex_block(from + at, digits + at);
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+        if constexpr (UNSHIFTED) v = unshifted_block(v, at);
+        const int found = DECIMAL ? decimal_block(v, digits + at) : hex_block(v, digits + at);
         all &= (found & blocks.needed[b]) == blocks.needed[b];
     }
     if (!all) return false;
@@ -171,13 +185,13 @@ bool fields_at_once(std::string_view line, Value (&values)[FIELD_COUNT]) {
     return true;
 }
 
-template <typename Value>
+template <bool UNSHIFTED, typename Value>
 bool fields_at_once(std::string_view line, int kind, Value (&values)[FIELD_COUNT]) {
     switch (kind) {
     case PackedHex:
-    case ShiftedHex: return fields_at_once<PackedHex>(line, values);
-    case SpacedHex: return fields_at_once<SpacedHex>(line, values);
-    default: return fields_at_once<SpacedDecimal>(line, values);
+    case ShiftedHex: return fields_at_once<PackedHex, UNSHIFTED>(line, values);
+    case SpacedHex: return fields_at_once<SpacedHex, UNSHIFTED>(line, values);
+    default: return fields_at_once<SpacedDecimal, UNSHIFTED>(line, values);
     }
 }
 #endif
@@ -200,7 +214,7 @@ void read_kind_fields(std::string_view line, int kind, Value (&values)[FIELD_COU
     assert(kind >= PackedHex && kind <= SpacedDecimal);
     if (kind < PackedHex || kind > SpacedDecimal) kind = PackedHex;
 #ifdef __SSE2__
-    if (fields_at_once(line, kind, values)) return;
+    if (fields_at_once<false>(line, kind, values)) return;
 #endif
     const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
     const size_t step = FIELD_STEP[kind];
@@ -231,10 +245,40 @@ void read_kind_fields(std::string_view line, int kind, Value (&values)[FIELD_COU
     }
 }
 
+template <typename Value, typename Convert>
+void unshift_and_read_fields(screen::Runtime& runtime, std::string& line, int kind, int code_step,
+                             Value (&values)[FIELD_COUNT], Convert convert) {
+    if (kind != PackedHex) {
+#ifdef __SSE2__
+        // Fields read back from bytes just rewritten by stores of other widths wait for those
+        // stores to finish: nearly every line's fields are read from the line as it stands,
+        // unshifted on the way, and the line is rewritten after.
+        if (fields_at_once<true>(line, kind, values)) {
+            unshift_frame(runtime, line, code_step);
+            return;
+        }
+#endif
+        unshift_frame(runtime, line, code_step);
+    }
+    read_kind_fields(line, kind, values, convert);
+}
+
 }  // namespace
 
 void field_values_32(std::string_view line, int kind, int32_t (&values)[FIELD_COUNT]) {
     read_kind_fields(line, kind, values, [](long double reading) { return to_int32(reading); });
+}
+
+void unshift_and_read_32(screen::Runtime& runtime, std::string& line, int kind, int code_step,
+                         int32_t (&values)[FIELD_COUNT]) {
+    unshift_and_read_fields(runtime, line, kind, code_step, values,
+                            [](long double reading) { return to_int32(reading); });
+}
+
+void unshift_and_read_singles(screen::Runtime& runtime, std::string& line, int kind,
+                              int code_step, float (&values)[FIELD_COUNT]) {
+    unshift_and_read_fields(runtime, line, kind, code_step, values,
+                            [](long double reading) { return to_single(reading); });
 }
 
 void unshift_frame(screen::Runtime& runtime, std::string& line, int code_step) {

@@ -108,6 +108,13 @@ void field_values_32(std::string_view line, int kind, int32_t (&values)[FIELD_CO
 // Each missing column fails its own step (`code_step`) with error 5.
 void unshift_frame(screen::Runtime& runtime, std::string& line, int code_step);
 
+// A decoded line's fields as the programs read them: the line unshifted first, for every kind
+// but PackedHex, then all eight fields read as field_values_32 or field_singles read them.
+void unshift_and_read_32(screen::Runtime& runtime, std::string& line, int kind, int code_step,
+                         int32_t (&values)[FIELD_COUNT]);
+void unshift_and_read_singles(screen::Runtime& runtime, std::string& line, int kind,
+                              int code_step, float (&values)[FIELD_COUNT]);
+
 // The hours (columns 1-2) and minutes (columns 3-4) of the line, as x offset before rounding:
 // 2.5 minutes per pixel.
 long double time_offset(std::string_view line);

@@ -160,10 +160,9 @@ void Plotter::decode_frame() {
 }
 
 void Plotter::read_fields(int kind) {
-    if (kind != common::PackedHex) common::unshift_frame(rt_, frame_line, UNSHIFT_CODE_STEP);
     // No field reading can fail or change anything, so all eight are read in one pass.
     int32_t fields[common::FIELD_COUNT];
-    common::field_values_32(frame_line, kind, fields);
+    common::unshift_and_read_32(rt_, frame_line, kind, UNSHIFT_CODE_STEP, fields);
     frame.seq = fields[common::SEQ];
     frame.dev_sw = fields[common::DEV_SW];
     const bool direct_current = setup.current_mode.size() == 1 && setup.current_mode[0] == 'I';

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "common/frame_line.h"
+#include "platform/screen/headless.h"
+#include "platform/screen/runtime.h"
 #include "platform/screen/text.h"
 
 namespace {
@@ -147,6 +149,62 @@ TEST(FrameFields, RandomLinesReadAsTheirFieldsOneByOne) {
                                        : static_cast<size_t>(layout.length + round % 7 - 3));
             expect_fields_as_read_one_by_one(line, kind);
             if (HasFailure()) return;
+        }
+    }
+}
+
+// Unshifting and reading in one call against the two in turn: the fields, the line left, and
+// the messages of the columns that a short line lacks. Lines of every kind, with characters of
+// columns 6 to 29 shifted up by 64 as a shifting writer does, and the bytes around 112.
+TEST(FrameFields, UnshiftingAndReadingAtOnceIsTheTwoInTurn) {
+    std::mt19937 random(29);
+    std::uniform_real_distribution<double> chance(0, 1);
+    const double cleanness[] = {1.0, 0.99, 0.9, 0.5, 0.0};
+    for (int kind = common::PackedHex; kind <= common::SpacedDecimal; ++kind) {
+        const Layout& layout = LAYOUTS[kind];
+        for (int round = 0; round < 3000; ++round) {
+            const double clean = cleanness[round % 5];
+            std::string line = "0930";
+            line += layout.marker;
+            for (int column = 6; column <= layout.length + 8; ++column) {
+                char c = field_character(random, kind, clean);
+                const double shift = chance(random);
+                if (column <= 29 && shift < 0.3 && static_cast<unsigned char>(c) >= 48 &&
+                    static_cast<unsigned char>(c) < 192)
+                    c = static_cast<char>(c + 64);
+                else if (shift > 0.97)
+                    c = static_cast<char>(110 + std::uniform_int_distribution<int>(0, 3)(random));
+                line += c;
+            }
+            const int cut = std::uniform_int_distribution<int>(0, layout.length + 8)(random);
+            line.resize(round % 4 == 0 ? static_cast<size_t>(cut)
+                                       : static_cast<size_t>(layout.length + round % 7 - 3));
+            SCOPED_TRACE("kind " + std::to_string(kind) + " line \"" + line + "\"");
+
+            screen::HeadlessBackend turn_backend, once_backend;
+            screen::Runtime turn_runtime(turn_backend), once_runtime(once_backend);
+            std::string turn_line = line, once_line = line;
+            if (kind != common::PackedHex) common::unshift_frame(turn_runtime, turn_line, 7);
+            int32_t turn_values[common::FIELD_COUNT], once_values[common::FIELD_COUNT];
+            float turn_singles[common::FIELD_COUNT], once_singles[common::FIELD_COUNT];
+            common::field_values_32(turn_line, kind, turn_values);
+            common::field_singles(turn_line, kind, turn_singles);
+            common::unshift_and_read_32(once_runtime, once_line, kind, 7, once_values);
+            ASSERT_EQ(once_line, turn_line);
+            std::string singles_line = line;
+            common::unshift_and_read_singles(once_runtime, singles_line, kind, 7, once_singles);
+            ASSERT_EQ(singles_line, turn_line);
+            for (int field = 0; field < common::FIELD_COUNT; ++field) {
+                ASSERT_EQ(once_values[field], turn_values[field]) << "field " << field;
+                ASSERT_EQ(std::bit_cast<uint32_t>(once_singles[field]),
+                          std::bit_cast<uint32_t>(turn_singles[field]))
+                    << "field " << field;
+            }
+            // Each call reports the missing columns once, as unshifting alone does.
+            ASSERT_EQ(once_backend.messages.size(), 2 * turn_backend.messages.size());
+            for (size_t m = 0; m < once_backend.messages.size(); ++m)
+                ASSERT_EQ(once_backend.messages[m].text,
+                          turn_backend.messages[m % turn_backend.messages.size()].text);
         }
     }
 }

@@ -150,10 +150,9 @@ void Viewer::decode_raw_frame() {
 }
 
 void Viewer::read_fields(int kind) {
-    if (kind != common::PackedHex) common::unshift_frame(rt_, frame_line, UNSHIFT_CODE_STEP);
     // No field reading can fail or change anything, so all eight are read in one pass.
     float fields[common::FIELD_COUNT];
-    common::field_singles(frame_line, kind, fields);
+    common::unshift_and_read_singles(rt_, frame_line, kind, UNSHIFT_CODE_STEP, fields);
     frame.seq = fields[common::SEQ];
     frame.dev_sw = fields[common::DEV_SW];
     for (int n = 0; n < CHANNEL_COUNT; ++n) frame.channel_raw[n] = fields[common::CHANNEL_0 + n];
