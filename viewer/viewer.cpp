@@ -35,10 +35,10 @@ constexpr CountLabel COUNT_LABELS[] = {
 };
 
 // The read-outs' places and mask, settled once for every line of every replay.
-const screen::ReadoutPlace& count_place(int channel) {
+const common::ChannelPlaces& count_places() {
     static const common::ChannelPlaces places =
         common::channel_readout_places({"#### ", "#### ", "#### ", "#### ", "#### ", "#### "});
-    return places[channel];
+    return places;
 }
 
 // Colours are held as singles and rounded, ties to even, where they are used.
@@ -163,12 +163,17 @@ void Viewer::read_fields(int kind) {
 
 void Viewer::show_raw_readouts() {
     screen::Surface& s = rt_.surface;
-    for (int n = 0; n < CHANNEL_COUNT; ++n) {
-        // An infinite count cannot be formatted: the step fails and its field keeps its text.
-        rt_.step(227 + n, [&] {
-            s.set_color(attribute_of(CHANNEL_COLOUR[n]));
-            s.print_masked_single(count_place(n), frame.channel_raw[n]);
-        });
+    // Counts that all surely fit their fields cannot fail their steps: kept in one call.
+    if (!rt_.run_unfailing_steps(
+            [&] { return s.keep_masked_singles(count_places(), CHANNEL_COLOUR, frame.channel_raw); })) {
+        for (int n = 0; n < CHANNEL_COUNT; ++n) {
+            // An infinite count cannot be formatted: the step fails and its field keeps its
+            // text.
+            rt_.step(227 + n, [&] {
+                s.set_color(attribute_of(CHANNEL_COLOUR[n]));
+                s.print_masked_single(count_places()[n], frame.channel_raw[n]);
+            });
+        }
     }
     common::show_hex_line(rt_, frame_line);  // 235-237
     rt_.step(239, [&] {

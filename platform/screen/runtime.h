@@ -58,6 +58,16 @@ public:
             return error.code;
         }
     }
+    // Steps that cannot fail, run as one when no observer waits between them: one pause check,
+    // then `body`, which returns false, having done nothing, when it cannot vouch that none of
+    // them fails. Returns false, running nothing, when an observer is set. Either way the
+    // caller then runs the steps one by one.
+    template <typename Body>
+    bool run_unfailing_steps(Body&& body) {
+        if (before_step) return false;
+        pause_point();
+        return body();
+    }
     // A test's observer: called with a step's number just before the step runs, so that a
     // routine test can act between two steps (a logger that cuts the FrameLog short between
     // the end test and the read, say). The programs leave it empty; a step then pays only the

@@ -165,6 +165,28 @@ public:
     static long double scaled_value(int64_t product, int shift) {
         return std::ldexp(static_cast<long double>(product), -shift);
     }
+    // Read-outs of singles, each in its own colour, in one drawing call: the same as
+    // set_color(colours[n]) then print_masked_single(places[n], values[n]) for n = 0, 1, ...,
+    // when every one of them would be kept (its mask kept at its place, its value surely
+    // fitting), so that none can fail. Returns false, having changed nothing, when any one
+    // would not; the caller then prints them one at a time.
+    template <size_t N>
+    [[gnu::always_inline]] bool keep_masked_singles(const std::array<ReadoutPlace, N>& places,
+                                                    const int (&colours)[N],
+                                                    const float (&values)[N]) {
+        begin_drawing();
+        bool all = deferred_;
+        for (size_t n = 0; n < N; ++n)
+            all &= places[n].kept() & places[n].mask().fit().holds(values[n]);
+        if (!all) return false;
+        for (size_t n = 0; n < N; ++n) {
+            foreground_ = static_cast<uint8_t>(colours[n] & (ATTRIBUTE_COUNT - 1));
+            DeferredPrint& print = keep_masked(places[n]);
+            print.kind = MaskedKind::SINGLE;
+            print.single = values[n];
+        }
+        return true;
+    }
     // The same at a place given as row, column and mask.
     void print_masked_integer(int row, int column, const Mask& mask, int64_t value) {
         print_masked_integer(ReadoutPlace(row, column, mask), value);

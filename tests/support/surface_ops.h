@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -43,7 +44,7 @@ inline bool run_surface_call(ByteSource& bytes, screen::Surface& deferred,
         call(deferred);
         call(immediate);
     };
-    const int op = bytes.next() % 18;
+    const int op = bytes.next() % 19;
     switch (op) {
     case 0:
     case 1:
@@ -169,6 +170,36 @@ inline bool run_surface_call(ByteSource& bytes, screen::Surface& deferred,
             else if (kind == 1) s.print_masked_single(row, column, mask, static_cast<float>(value));
             else if (kind == 2) s.print_masked_extended(row, column, mask, value);
             else s.print_masked_scaled({row, column, mask}, static_cast<int64_t>(value * 4096), 12);
+        });
+        break;
+    }
+    case 17: {  // read-outs of singles in one call: kept all at once, else one by one
+        static const screen::Mask masks[] = {screen::Mask("#### "), screen::Mask("##.#"),
+                                             screen::Mask("Seq  #### "), screen::Mask("#")};
+        // In one row, mostly apart and now and then over each other or past the row's end.
+        const int row = bytes.next() % screen::TEXT_ROWS + 1;
+        int column = bytes.next() % screen::TEXT_COLUMNS + 1;
+        std::array<screen::ReadoutPlace, 3> places = {
+            screen::ReadoutPlace(1, 1, masks[0]), screen::ReadoutPlace(1, 1, masks[0]),
+            screen::ReadoutPlace(1, 1, masks[0])};
+        int colours[3];
+        float values[3];
+        for (int n = 0; n < 3; ++n) {
+            places[static_cast<size_t>(n)] = screen::ReadoutPlace(row, column, masks[bytes.next() % 4]);
+            column += bytes.next() % 12;
+            colours[n] = bytes.next() % screen::ATTRIBUTE_COUNT;
+            const int high = bytes.next();
+            values[n] = static_cast<float>(((high << 8 | bytes.next()) - 32768) /
+                                           (high % 8 == 0 ? 1.0 : 7000.0));
+        }
+        bytes.readout_row = row;
+        bytes.readout_column = column;
+        both([&](screen::Surface& s) {
+            if (s.keep_masked_singles(places, colours, values)) return;
+            for (size_t n = 0; n < 3; ++n) {
+                s.set_color(colours[n]);
+                s.print_masked_single(places[n], values[n]);
+            }
         });
         break;
     }
