@@ -95,4 +95,45 @@ inline void fill_cells(uint8_t* to, uint8_t value, size_t count) {
 #endif
 }
 
+// Whether any of the `size` bytes is below 32, where all the control bytes lie: eight at a
+// time, the last eight overlapping the ones before.
+[[gnu::always_inline]] inline bool any_below_32(const uint8_t* bytes, size_t size) {
+#ifdef __SSE2__
+    if (size >= 16) {
+        // Sixteen at a time: a byte is at least 32 where the larger of it and 32 is itself.
+        const __m128i floor = _mm_set1_epi8(32);
+        auto below = [&](const uint8_t* at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, floor), v)) != 0xFFFF;
+        };
+        for (size_t i = 0; i + 16 < size; i += 16)
+            if (below(bytes + i)) return true;
+        return below(bytes + size - 16);
+    }
+#endif
+    auto below = [](uint64_t chunk) {
+        return ((chunk - 0x2020202020202020ULL) & ~chunk & 0x8080808080808080ULL) != 0;
+    };
+    if (size < 8) {
+        if (size >= 4) {
+            // Two overlapping words of four.
+            uint32_t head, tail;
+            std::memcpy(&head, bytes, 4);
+            std::memcpy(&tail, bytes + size - 4, 4);
+            const uint64_t chunk = uint64_t{head} << 32 | tail;
+            return below(chunk);
+        }
+        for (size_t i = 0; i < size; ++i)
+            if (bytes[i] < 32) return true;
+        return false;
+    }
+    uint64_t chunk;
+    for (size_t i = 0; i + 8 < size; i += 8) {
+        std::memcpy(&chunk, bytes + i, 8);
+        if (below(chunk)) return true;
+    }
+    std::memcpy(&chunk, bytes + size - 8, 8);
+    return below(chunk);
+}
+
 }  // namespace screen

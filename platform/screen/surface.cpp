@@ -295,25 +295,6 @@ void Surface::new_row() {
     column_ = 1;
 }
 
-// Characters at the cursor, all within the rest of its row.
-[[gnu::always_inline]] inline void Surface::put_run(const uint8_t* codes, int count) {
-    const int row = row_ - 1, first = column_ - 1;
-    const ColumnBits bits = column_bits(first, first + count - 1);
-    // The cells a deferred read-out still owns become this print's.
-    if ((owned_rows_ >> row) & 1) fill_cells(&owner_[row][first], 0, static_cast<size_t>(count));
-    copy_cells(&codes_[row][first], codes, static_cast<size_t>(count));
-    fill_cells(&colours_[row][first], foreground_, static_cast<size_t>(count));
-    column_ += count;
-    if (!deferred_) {
-        for (int column = first; column < first + count; ++column) render_cell(row, column);
-        return;
-    }
-    // A character repaints its whole cell, so a cell printed over twice is drawn once.
-    PendingRow& pending = pending_[row];
-    pending.low |= bits.low;
-    pending.high |= bits.high;
-    any_pending_ = true;
-}
 
 void Surface::put_char(uint8_t code) {
     if (column_ > TEXT_COLUMNS) new_row();
@@ -336,8 +317,7 @@ void Surface::print_string(std::string_view text) {
     print_locked(text);
 }
 
-void Surface::print_text(int row, int column, bool wrap, std::string_view text) {
-    begin_drawing();
+void Surface::print_text_in_general(int row, int column, bool wrap, std::string_view text) {
     print_text_locked(row, column, wrap, text);
 }
 
@@ -357,48 +337,6 @@ void Surface::print_placed(int row, int column, std::string_view text) {
     print_locked(text);
 }
 
-namespace {
-// Whether any of the `size` bytes is below 32, where all the control bytes lie: eight at a
-// time, the last eight overlapping the ones before.
-[[gnu::always_inline]] inline bool any_below_32(const uint8_t* bytes, size_t size) {
-#ifdef __SSE2__
-    if (size >= 16) {
-        // Sixteen at a time: a byte is at least 32 where the larger of it and 32 is itself.
-        const __m128i floor = _mm_set1_epi8(32);
-        auto below = [&](const uint8_t* at) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-            return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, floor), v)) != 0xFFFF;
-        };
-        for (size_t i = 0; i + 16 < size; i += 16)
-            if (below(bytes + i)) return true;
-        return below(bytes + size - 16);
-    }
-#endif
-    auto below = [](uint64_t chunk) {
-        return ((chunk - 0x2020202020202020ULL) & ~chunk & 0x8080808080808080ULL) != 0;
-    };
-    if (size < 8) {
-        if (size >= 4) {
-            // Two overlapping words of four.
-            uint32_t head, tail;
-            std::memcpy(&head, bytes, 4);
-            std::memcpy(&tail, bytes + size - 4, 4);
-            const uint64_t chunk = uint64_t{head} << 32 | tail;
-            return below(chunk);
-        }
-        for (size_t i = 0; i < size; ++i)
-            if (bytes[i] < 32) return true;
-        return false;
-    }
-    uint64_t chunk;
-    for (size_t i = 0; i + 8 < size; i += 8) {
-        std::memcpy(&chunk, bytes + i, 8);
-        if (below(chunk)) return true;
-    }
-    std::memcpy(&chunk, bytes + size - 8, 8);
-    return below(chunk);
-}
-}  // namespace
 
 [[gnu::always_inline]] inline void Surface::print_locked(std::string_view text) {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
@@ -411,41 +349,6 @@ namespace {
         return;
     }
     print_controls(text);
-}
-
-void Surface::print_cleared(int row, int column, int width, int colour, std::string_view prefix,
-                            std::string_view text) {
-    begin_drawing();
-    foreground_ = static_cast<uint8_t>(colour & (ATTRIBUTE_COUNT - 1));
-    row = std::clamp(row, 1, TEXT_ROWS);
-    column = std::clamp(column, 1, TEXT_COLUMNS);
-    const size_t used = prefix.size() + text.size();
-    const auto* prefix_bytes = reinterpret_cast<const uint8_t*>(prefix.data());
-    const auto* text_bytes = reinterpret_cast<const uint8_t*>(text.data());
-    // The usual case: the blanks fit in the row, and the prefix and the text fit in the blanks
-    // without a control byte. No fit test can then start a new row, and what shows is the
-    // prefix, the text and the rest of the blanks.
-    if (deferred_ && width >= 1 && column + width - 1 <= TEXT_COLUMNS &&
-        used <= static_cast<size_t>(width) && !any_below_32(prefix_bytes, prefix.size()) &&
-        !any_below_32(text_bytes, text.size())) {
-        const int r = row - 1, first = column - 1;
-        const size_t cells = static_cast<size_t>(width);
-        if ((owned_rows_ >> r) & 1) fill_cells(&owner_[r][first], 0, cells);
-        uint8_t* codes = &codes_[r][first];
-        fill_cells(codes, ' ', cells);
-        copy_cells(codes, prefix_bytes, prefix.size());
-        std::memcpy(codes + prefix.size(), text_bytes, text.size());
-        fill_cells(&colours_[r][first], foreground_, cells);
-        const ColumnBits bits = column_bits(first, first + width - 1);
-        pending_[r].low |= bits.low;
-        pending_[r].high |= bits.high;
-        any_pending_ = true;
-        row_ = row;
-        column_ = column + static_cast<int>(used);
-        touch();
-        return;
-    }
-    print_cleared_item_by_item(row, column, width, prefix, text);
 }
 
 void Surface::print_cleared_item_by_item(int row, int column, int width, std::string_view prefix,

@@ -1,6 +1,7 @@
 // The drawing surface: 640 x 480 attributes, the palette, the text cursor, text and drawing.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -115,14 +116,61 @@ public:
     // Prints at the cursor, without a line end; control bytes act as controls.
     void print_string(std::string_view text);
     // The three above in one call: place the cursor (unless `row` is 0), the fit test when
-    // `wrap` is set, then the print.
-    void print_text(int row, int column, bool wrap, std::string_view text);
+    // `wrap` is set, then the print. Inline, so that a caller's fixed place and text settle
+    // most of the usual case, a plain text that fits in the rest of its row (where the fit
+    // test cannot start a new row), when it is compiled.
+    [[gnu::always_inline]] void print_text(int row, int column, bool wrap, std::string_view text) {
+        begin_drawing();
+        if (row != 0) {
+            row_ = std::clamp(row, 1, TEXT_ROWS);
+            column_ = std::clamp(column, 1, TEXT_COLUMNS);
+        }
+        const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+        const size_t size = text.size();
+        if (size != 0 && column_ + static_cast<int64_t>(size) - 1 <= TEXT_COLUMNS &&
+            !any_below_32(bytes, size)) [[likely]] {
+            put_run(bytes, static_cast<int>(size));
+            touch();
+            return;
+        }
+        print_text_in_general(row, column, wrap, text);
+    }
     // A row's field cleared and written in one call: the same as set_color(colour), then
     // print_text(row, column, true, `width` blanks), print_text(row, column, true, prefix) and
     // print_text(0, 0, true, text). When both texts are plain and fit in the field, the
-    // field's cells are written once.
-    void print_cleared(int row, int column, int width, int colour, std::string_view prefix,
-                       std::string_view text);
+    // field's cells are written once: what shows is the prefix, the text and the rest of the
+    // blanks, and no fit test can start a new row. Inline for the same reason as print_text.
+    [[gnu::always_inline]] void print_cleared(int row, int column, int width, int colour,
+                                              std::string_view prefix, std::string_view text) {
+        begin_drawing();
+        foreground_ = static_cast<uint8_t>(colour & (ATTRIBUTE_COUNT - 1));
+        row = std::clamp(row, 1, TEXT_ROWS);
+        column = std::clamp(column, 1, TEXT_COLUMNS);
+        const size_t used = prefix.size() + text.size();
+        const auto* prefix_bytes = reinterpret_cast<const uint8_t*>(prefix.data());
+        const auto* text_bytes = reinterpret_cast<const uint8_t*>(text.data());
+        if (deferred_ && width >= 1 && column + width - 1 <= TEXT_COLUMNS &&
+            used <= static_cast<size_t>(width) && !any_below_32(prefix_bytes, prefix.size()) &&
+            !any_below_32(text_bytes, text.size())) [[likely]] {
+            const int r = row - 1, first = column - 1;
+            const size_t cells = static_cast<size_t>(width);
+            if ((owned_rows_ >> r) & 1) fill_cells(&owner_[r][first], 0, cells);
+            uint8_t* codes = &codes_[r][first];
+            fill_cells(codes, ' ', cells);
+            copy_cells(codes, prefix_bytes, prefix.size());
+            std::memcpy(codes + prefix.size(), text_bytes, text.size());
+            fill_cells(&colours_[r][first], foreground_, cells);
+            const ColumnBits bits = column_bits(first, first + width - 1);
+            pending_[r].low |= bits.low;
+            pending_[r].high |= bits.high;
+            any_pending_ = true;
+            row_ = row;
+            column_ = column + static_cast<int>(used);
+            touch();
+            return;
+        }
+        print_cleared_item_by_item(row, column, width, prefix, text);
+    }
 
     // A masked read-out in one call: the text that print_using_integer, print_using_single or
     // print_using_extended makes of `value` by the place's mask, placed at its row and column
@@ -497,7 +545,27 @@ private:
     // clipped to the surface).
     void flush_pixels(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const;
     void flush_all() const;
-    void put_run(const uint8_t* codes, int count);
+    // Characters at the cursor, all within the rest of its row.
+    [[gnu::always_inline]] void put_run(const uint8_t* codes, int count) {
+        const int row = row_ - 1, first = column_ - 1;
+        const ColumnBits bits = column_bits(first, first + count - 1);
+        // The cells a deferred read-out still owns become this print's.
+        if ((owned_rows_ >> row) & 1) fill_cells(&owner_[row][first], 0, static_cast<size_t>(count));
+        copy_cells(&codes_[row][first], codes, static_cast<size_t>(count));
+        fill_cells(&colours_[row][first], foreground_, static_cast<size_t>(count));
+        column_ += count;
+        if (!deferred_) {
+            for (int column = first; column < first + count; ++column) render_cell(row, column);
+            return;
+        }
+        // A character repaints its whole cell, so a cell printed over twice is drawn once.
+        PendingRow& pending = pending_[row];
+        pending.low |= bits.low;
+        pending.high |= bits.high;
+        any_pending_ = true;
+    }
+    // print_text's general case: the fit test, then a print with runs, wraps and controls.
+    [[gnu::noinline]] void print_text_in_general(int row, int column, bool wrap, std::string_view text);
     void print_locked(std::string_view text);
     // The general print: runs, wraps and control bytes.
     void print_controls(std::string_view text);
