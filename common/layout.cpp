@@ -2,6 +2,7 @@
 #include "common/layout.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/screen/text.h"
 
@@ -110,9 +111,14 @@ void show_time(screen::Runtime& runtime, std::string_view frame_line) {
     // "Time " joined with the line's first four characters (fewer for a shorter line), as one
     // text; joined in place rather than in two new strings a line.
     char text[9] = {'T', 'i', 'm', 'e', ' '};
-    const size_t taken = std::min<size_t>(frame_line.size(), 4);
-    std::copy_n(frame_line.data(), taken, text + 5);
-    print_item(runtime, 26, COUNTER_COLUMN, std::string_view(text, 5 + taken));
+    size_t taken = 4;
+    if (frame_line.size() >= 4) {
+        std::memcpy(text + 5, frame_line.data(), 4);
+    } else {
+        taken = frame_line.size();
+        std::copy_n(frame_line.data(), taken, text + 5);
+    }
+    runtime.surface.print_text(26, COUNTER_COLUMN, true, std::string_view(text, 5 + taken));
 }
 
 }  // namespace common

@@ -35,11 +35,8 @@ constexpr CountLabel COUNT_LABELS[] = {
 };
 
 // The read-outs' places and mask, settled once for every line of every replay.
-const common::ChannelPlaces& count_places() {
-    static const common::ChannelPlaces places =
-        common::channel_readout_places({"#### ", "#### ", "#### ", "#### ", "#### ", "#### "});
-    return places;
-}
+const common::ChannelPlaces COUNT_PLACES =
+    common::channel_readout_places({"#### ", "#### ", "#### ", "#### ", "#### ", "#### "});
 
 // Colours are held as singles and rounded, ties to even, where they are used.
 int attribute_of(float colour) { return static_cast<int>(std::nearbyint(colour)); }
@@ -165,13 +162,13 @@ void Viewer::show_raw_readouts() {
     screen::Surface& s = rt_.surface;
     // Counts that all surely fit their fields cannot fail their steps: kept in one call.
     if (!rt_.run_unfailing_steps(
-            [&] { return s.keep_masked_singles(count_places(), CHANNEL_COLOUR, frame.channel_raw); })) {
+            [&] { return s.keep_masked_singles(COUNT_PLACES, CHANNEL_COLOUR, frame.channel_raw); })) {
         for (int n = 0; n < CHANNEL_COUNT; ++n) {
             // An infinite count cannot be formatted: the step fails and its field keeps its
             // text.
             rt_.step(227 + n, [&] {
                 s.set_color(attribute_of(CHANNEL_COLOUR[n]));
-                s.print_masked_single(count_places()[n], frame.channel_raw[n]);
+                s.print_masked_single(COUNT_PLACES[n], frame.channel_raw[n]);
             });
         }
     }
