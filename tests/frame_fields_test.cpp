@@ -127,26 +127,31 @@ char field_character(std::mt19937& random, int kind, double clean) {
     return pool[std::uniform_int_distribution<size_t>(0, pool.size() - 1)(random)];
 }
 
+// A line of `kind` for the round-th case: clean (mostly digits, blanks between the fields) or
+// less so by turns; whole, a little longer, or cut at any length near the ends of the fields.
+std::string random_line(std::mt19937& random, int kind, int round) {
+    static const double cleanness[] = {1.0, 0.99, 0.9, 0.5, 0.0};
+    const Layout& layout = LAYOUTS[kind];
+    const double clean = cleanness[round % 5];
+    std::string line = "0930";
+    line += layout.marker;
+    for (int column = 6; column <= layout.length + 8; ++column) {
+        const bool between = layout.decimal ? (column - 6) % 5 == 4
+                             : kind == common::SpacedHex ? (column - 6) % 4 == 3
+                                                         : false;
+        line += between && clean > 0.5 ? ' ' : field_character(random, kind, clean);
+    }
+    const int cut = std::uniform_int_distribution<int>(0, layout.length + 8)(random);
+    line.resize(round % 3 == 0 ? static_cast<size_t>(cut)
+                               : static_cast<size_t>(layout.length + round % 7 - 3));
+    return line;
+}
+
 TEST(FrameFields, RandomLinesReadAsTheirFieldsOneByOne) {
     std::mt19937 random(17);
-    const double cleanness[] = {1.0, 0.99, 0.9, 0.5, 0.0};
     for (int kind = common::PackedHex; kind <= common::SpacedDecimal; ++kind) {
-        const Layout& layout = LAYOUTS[kind];
         for (int round = 0; round < 4000; ++round) {
-            const double clean = cleanness[round % 5];
-            std::string line = "0930";
-            line += layout.marker;
-            for (int column = 6; column <= layout.length + 8; ++column) {
-                const bool between = layout.decimal ? (column - 6) % 5 == 4
-                                     : kind == common::SpacedHex ? (column - 6) % 4 == 3
-                                                                 : false;
-                line += between && clean > 0.5 ? ' ' : field_character(random, kind, clean);
-            }
-            // Whole lines, lines a little longer, and lines cut at every length near the ends
-            // of the fields.
-            const int cut = std::uniform_int_distribution<int>(0, layout.length + 8)(random);
-            line.resize(round % 3 == 0 ? static_cast<size_t>(cut)
-                                       : static_cast<size_t>(layout.length + round % 7 - 3));
+            const std::string line = random_line(random, kind, round);
             expect_fields_as_read_one_by_one(line, kind);
             if (HasFailure()) return;
         }
@@ -159,26 +164,17 @@ TEST(FrameFields, RandomLinesReadAsTheirFieldsOneByOne) {
 TEST(FrameFields, UnshiftingAndReadingAtOnceIsTheTwoInTurn) {
     std::mt19937 random(29);
     std::uniform_real_distribution<double> chance(0, 1);
-    const double cleanness[] = {1.0, 0.99, 0.9, 0.5, 0.0};
     for (int kind = common::PackedHex; kind <= common::SpacedDecimal; ++kind) {
-        const Layout& layout = LAYOUTS[kind];
         for (int round = 0; round < 3000; ++round) {
-            const double clean = cleanness[round % 5];
-            std::string line = "0930";
-            line += layout.marker;
-            for (int column = 6; column <= layout.length + 8; ++column) {
-                char c = field_character(random, kind, clean);
+            std::string line = random_line(random, kind, round);
+            for (size_t at = 5; at < line.size(); ++at) {
+                auto& c = reinterpret_cast<unsigned char&>(line[at]);
                 const double shift = chance(random);
-                if (column <= 29 && shift < 0.3 && static_cast<unsigned char>(c) >= 48 &&
-                    static_cast<unsigned char>(c) < 192)
-                    c = static_cast<char>(c + 64);
+                if (at < 29 && shift < 0.3 && c >= 48 && c < 192)
+                    c = static_cast<unsigned char>(c + 64);
                 else if (shift > 0.97)
-                    c = static_cast<char>(110 + std::uniform_int_distribution<int>(0, 3)(random));
-                line += c;
+                    c = static_cast<unsigned char>(110 + random() % 4);
             }
-            const int cut = std::uniform_int_distribution<int>(0, layout.length + 8)(random);
-            line.resize(round % 4 == 0 ? static_cast<size_t>(cut)
-                                       : static_cast<size_t>(layout.length + round % 7 - 3));
             SCOPED_TRACE("kind " + std::to_string(kind) + " line \"" + line + "\"");
 
             screen::HeadlessBackend turn_backend, once_backend;
