@@ -295,7 +295,6 @@ void Surface::new_row() {
     column_ = 1;
 }
 
-
 void Surface::put_char(uint8_t code) {
     if (column_ > TEXT_COLUMNS) new_row();
     put_run(&code, 1);
@@ -336,7 +335,6 @@ void Surface::print_placed(int row, int column, std::string_view text) {
     column_ = std::clamp(column, 1, TEXT_COLUMNS);
     print_locked(text);
 }
-
 
 [[gnu::always_inline]] inline void Surface::print_locked(std::string_view text) {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());

@@ -224,9 +224,11 @@ public:
                                                     const float (&values)[N]) {
         begin_drawing();
         bool all = deferred_;
+#pragma GCC unroll 8
         for (size_t n = 0; n < N; ++n)
             all &= places[n].kept() & places[n].mask().fit().holds(values[n]);
         if (!all) return false;
+#pragma GCC unroll 8
         for (size_t n = 0; n < N; ++n) {
             foreground_ = static_cast<uint8_t>(colours[n] & (ATTRIBUTE_COUNT - 1));
             DeferredPrint& print = keep_masked(places[n]);
