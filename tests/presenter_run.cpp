@@ -65,8 +65,12 @@ protected:
 TEST_F(PresenterRun, TheLatestFrameMovesOnDuringALongReplay) {
     const std::string log = (dir.path() / "frames.log").string();
     const std::string command = std::string(FRAMEGEN_PATH) +
-                                " --device 5 --lines 200000 --output '" + log + "'";
+                                " --device 5 --lines 20000 --output '" + log + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
+    // Dots of radius 200 make the replay last about half a second, long enough for a busy
+    // machine to show several of its lines; small ones would be drawn in a few milliseconds.
+    dir.write("Kibplot.set", ".\r\nframes.log\r\n5\r\n200\r\nI\r\nSupply,1,0\r\nLoad,1,0\r\n"
+                             "Backup,1,0\r\nCurrent,1,0\r\nInside,1,0\r\nOutside,1,0\r\n");
     start_routine(5);  // the start-up wait and the first reload only
     std::set<std::string> raw_lines;
     const auto give_up = std::chrono::steady_clock::now() + LIMIT;

@@ -10,16 +10,20 @@ KIBPLOT_TITLE='^Kibplot V0\.02 29/06/16$'
 KIBRAW_TITLE='^Kibraw V0\.00 03/07/16  frames\.log$'
 ERROR_CAPTION='^Unhandled Error #53$'
 
-# 3,000,000 lines of all devices, over 100 MB: several seconds of replay in either program.
+# A replay of small dots is over in a fraction of a second, faster than a busy machine lets a
+# test see it: the big log holds device 1's frames only, and the replays of it draw them with
+# rings of radius 200, which takes seconds in either program on any machine.
 BIG_LOG=$WORK/big.log
-"$BUILD_DIR/bin/framegen" --devices 0-15 --lines 3000000 --output "$BIG_LOG" ||
+BIG_RADIUS=200
+"$BUILD_DIR/bin/framegen" --device 1 --lines 300000 --output "$BIG_LOG" ||
     fail "framegen could not write $BIG_LOG"
 
-# kibplot_folder LOG: a Kibplot folder whose settings name LOG (linked in as frames.log).
+# kibplot_folder LOG [DOT_RADIUS]: a Kibplot folder whose settings name LOG (linked in as
+# frames.log) and plot device 1 with dots of DOT_RADIUS (default 2).
 kibplot_folder() {
     program_folder kibplot
-    printf '%s\r\n' . frames.log 1 2 I Supply,1,0 Load,1,0 Backup,1,0 Current,1,0 Inside,1,0 \
-        Outside,1,0 >"$PROGRAM_DIR/Kibplot.set"
+    printf '%s\r\n' . frames.log 1 "${2:-2}" I Supply,1,0 Load,1,0 Backup,1,0 Current,1,0 \
+        Inside,1,0 Outside,1,0 >"$PROGRAM_DIR/Kibplot.set"
     ln "$1" "$PROGRAM_DIR/frames.log" || fail "could not link $1 into $PROGRAM_DIR"
 }
 
@@ -97,14 +101,14 @@ close_in_startup_wait() {
 }
 
 close_kibplot_in_replay() {
-    kibplot_folder "$BIG_LOG"
+    kibplot_folder "$BIG_LOG" "$BIG_RADIUS"
     start_marked_program "$WORK"
     close_during_replay "closing Kibplot during a replay" "$KIBPLOT_TITLE"
 }
 
 close_kibraw_in_replay() {
     program_folder kibraw
-    printf '%s\r\n' ALL 2 Supply,1 Load,0 Backup,0 Current,0 Inside,1 Outside,0 \
+    printf '%s\r\n' ALL "$BIG_RADIUS" Supply,1 Load,0 Backup,0 Current,0 Inside,1 Outside,0 \
         >"$PROGRAM_DIR/Kibraw.set"
     ln "$BIG_LOG" "$PROGRAM_DIR/frames.log" || fail "could not link $BIG_LOG"
     start_marked_program "$WORK" frames.log

@@ -14,11 +14,12 @@ NEW_LINE='0931|01A021800400C00FFF1234AB|'
 # Kibplot reloads about every 10 s; a pause this long covers one reload at least.
 RELOAD_PERIOD_SECONDS=13
 
-# kibplot_folder LOG: a Kibplot folder whose settings name LOG (linked in as frames.log).
+# kibplot_folder LOG [DOT_RADIUS]: a Kibplot folder whose settings name LOG (linked in as
+# frames.log) and plot device 1 with dots of DOT_RADIUS (default 2).
 kibplot_folder() {
     program_folder kibplot
-    printf '%s\r\n' . frames.log 1 2 I Supply,1,0 Load,1,0 Backup,1,0 Current,1,0 Inside,1,0 \
-        Outside,1,0 >"$PROGRAM_DIR/Kibplot.set"
+    printf '%s\r\n' . frames.log 1 "${2:-2}" I Supply,1,0 Load,1,0 Backup,1,0 Current,1,0 \
+        Inside,1,0 Outside,1,0 >"$PROGRAM_DIR/Kibplot.set"
     ln "$1" "$PROGRAM_DIR/frames.log" || fail "could not link $1 into $PROGRAM_DIR"
 }
 
@@ -56,11 +57,14 @@ close_while_paused() {
     echo "ok: closing the window while paused: ended after $ENDED_MS ms"
 }
 
+# A replay of small dots is over in a fraction of a second, faster than a busy machine lets a
+# test see it: every frame of this one is device 1's, drawn with rings of radius 200, so the
+# replay takes seconds on any machine.
 break_during_replay() {
     local big=$WORK/big.log size read
-    "$BUILD_DIR/bin/framegen" --devices 0-15 --lines 3000000 --output "$big" ||
+    "$BUILD_DIR/bin/framegen" --device 1 --lines 300000 --output "$big" ||
         fail "framegen could not write $big"
-    kibplot_folder "$big"
+    kibplot_folder "$big" 200
     start_marked_program "$WORK"
     WINDOW=$(wait_for_window "$KIBPLOT_TITLE") || fail "no visible Kibplot window"
     size=$(stat -c %s "$big")
