@@ -160,7 +160,8 @@ void Viewer::read_fields(int kind) {
 
 void Viewer::show_raw_readouts() {
     screen::Surface& s = rt_.surface;
-    // Counts that all surely fit their fields cannot fail their steps: kept in one call.
+    // 227-232. Counts that all surely fit their fields cannot fail their steps: kept in one
+    // call.
     if (!rt_.run_unfailing_steps(
             [&] { return s.keep_masked_singles(COUNT_PLACES, CHANNEL_COLOUR, frame.channel_raw); })) {
         for (int n = 0; n < CHANNEL_COUNT; ++n) {
