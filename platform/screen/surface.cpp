@@ -316,37 +316,10 @@ void Surface::print_string(std::string_view text) {
     print_locked(text);
 }
 
-void Surface::print_text_in_general(int row, int column, bool wrap, std::string_view text) {
-    print_text_locked(row, column, wrap, text);
-}
-
-[[gnu::always_inline]] inline void Surface::print_text_locked(int row, int column, bool wrap, std::string_view text) {
-    if (row != 0) {
-        row_ = std::clamp(row, 1, TEXT_ROWS);
-        column_ = std::clamp(column, 1, TEXT_COLUMNS);
-    }
-    if (wrap && column_ != 1 && column_ + static_cast<int64_t>(text.size()) - 1 > TEXT_COLUMNS)
-        new_row();
-    print_locked(text);
-}
-
 void Surface::print_placed(int row, int column, std::string_view text) {
     row_ = std::clamp(row, 1, TEXT_ROWS);
     column_ = std::clamp(column, 1, TEXT_COLUMNS);
     print_locked(text);
-}
-
-[[gnu::always_inline]] inline void Surface::print_locked(std::string_view text) {
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const size_t size = text.size();
-    // Nearly every text holds no byte below 32 and fits in the rest of its row: one run.
-    if (size != 0 && column_ + static_cast<int64_t>(size) - 1 <= TEXT_COLUMNS &&
-        !any_below_32(bytes, size)) {
-        put_run(bytes, static_cast<int>(size));
-        touch();
-        return;
-    }
-    print_controls(text);
 }
 
 void Surface::print_cleared_item_by_item(int row, int column, int width, std::string_view prefix,

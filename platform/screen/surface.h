@@ -117,23 +117,11 @@ public:
     void print_string(std::string_view text);
     // The three above in one call: place the cursor (unless `row` is 0), the fit test when
     // `wrap` is set, then the print. Inline, so that a caller's fixed place and text settle
-    // most of the usual case, a plain text that fits in the rest of its row (where the fit
-    // test cannot start a new row), when it is compiled.
+    // most of the usual case, a plain text that fits in the rest of its row, when it is
+    // compiled.
     [[gnu::always_inline]] void print_text(int row, int column, bool wrap, std::string_view text) {
         begin_drawing();
-        if (row != 0) {
-            row_ = std::clamp(row, 1, TEXT_ROWS);
-            column_ = std::clamp(column, 1, TEXT_COLUMNS);
-        }
-        const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-        const size_t size = text.size();
-        if (size != 0 && column_ + static_cast<int64_t>(size) - 1 <= TEXT_COLUMNS &&
-            !any_below_32(bytes, size)) [[likely]] {
-            put_run(bytes, static_cast<int>(size));
-            touch();
-            return;
-        }
-        print_text_in_general(row, column, wrap, text);
+        print_text_locked(row, column, wrap, text);
     }
     // A row's field cleared and written in one call: the same as set_color(colour), then
     // print_text(row, column, true, `width` blanks), print_text(row, column, true, prefix) and
@@ -566,12 +554,31 @@ private:
         pending.high |= bits.high;
         any_pending_ = true;
     }
-    // print_text's general case: the fit test, then a print with runs, wraps and controls.
-    [[gnu::noinline]] void print_text_in_general(int row, int column, bool wrap, std::string_view text);
-    void print_locked(std::string_view text);
+    // Nearly every text holds no byte below 32 and fits in the rest of its row: one run.
+    [[gnu::always_inline]] void print_locked(std::string_view text) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+        const size_t size = text.size();
+        if (size != 0 && column_ + static_cast<int64_t>(size) - 1 <= TEXT_COLUMNS &&
+            !any_below_32(bytes, size)) [[likely]] {
+            put_run(bytes, static_cast<int>(size));
+            touch();
+            return;
+        }
+        print_controls(text);
+    }
     // The general print: runs, wraps and control bytes.
     void print_controls(std::string_view text);
-    void print_text_locked(int row, int column, bool wrap, std::string_view text);
+    [[gnu::always_inline]] void print_text_locked(int row, int column, bool wrap,
+                                                  std::string_view text) {
+        if (row != 0) {
+            row_ = std::clamp(row, 1, TEXT_ROWS);
+            column_ = std::clamp(column, 1, TEXT_COLUMNS);
+        }
+        if (wrap && column_ != 1 && column_ + static_cast<int64_t>(text.size()) - 1 > TEXT_COLUMNS)
+            [[unlikely]]
+            new_row();
+        print_locked(text);
+    }
     void new_row();
     void scroll();
     void put_char(uint8_t code);
