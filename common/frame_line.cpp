@@ -155,9 +155,11 @@ inline __m128i unshifted_block(__m128i v, size_t at) {
     return _mm_sub_epi8(v, _mm_and_si128(_mm_and_si128(marked, within), _mm_set1_epi8(UNSHIFT_BY)));
 }
 
-// UNSHIFTED: the fields as they read once the line is unshifted, from the line as it stands.
+// UNSHIFTED: the fields as they read once the line is unshifted, from the line as it stands;
+// when they are read here, the line (`line_bytes`, the same bytes) is then unshifted in place
+// from the same blocks. They cover columns 6 to 29, and hold the line's own bytes past them.
 template <int KIND, bool UNSHIFTED, typename Value>
-bool fields_at_once(std::string_view line, Value (&values)[FIELD_COUNT]) {
+bool fields_at_once(std::string_view line, Value (&values)[FIELD_COUNT], char* line_bytes) {
     constexpr Blocks blocks = BLOCKS[KIND];
     constexpr bool DECIMAL = KIND == SpacedDecimal;
     constexpr size_t STEP = FIELD_STEP[KIND];
@@ -165,17 +167,28 @@ bool fields_at_once(std::string_view line, Value (&values)[FIELD_COUNT]) {
     static_assert(FIELDS_START + blocks.start[blocks.count - 1] + 16 >= UNSHIFT_LAST);
     if (line.size() < FIELDS_START + blocks.start[blocks.count - 1] + 16) return false;
     const auto* from = reinterpret_cast<const unsigned char*>(line.data()) + FIELDS_START;
+    static_assert(blocks.start[0] == 0 && blocks.start[1] <= 16 &&
+                  blocks.start[1] + 16 >= UNSHIFT_LAST - UNSHIFT_FIRST + 1);
     unsigned char digits[48];
+    __m128i block[3];
     bool all = true;
 #pragma GCC unroll 3
     for (int b = 0; b < blocks.count; ++b) {
         const size_t at = blocks.start[b];
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
-        if constexpr (UNSHIFTED) v = unshifted_block(v, at);
-        const int found = DECIMAL ? decimal_block(v, digits + at) : hex_block(v, digits + at);
+        block[b] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+        if constexpr (UNSHIFTED) block[b] = unshifted_block(block[b], at);
+        const int found =
+            DECIMAL ? decimal_block(block[b], digits + at) : hex_block(block[b], digits + at);
         all &= (found & blocks.needed[b]) == blocks.needed[b];
     }
     if (!all) return false;
+    if constexpr (UNSHIFTED) {
+        // Every block is loaded before any is stored, so none is unshifted twice.
+#pragma GCC unroll 3
+        for (int b = 0; b < blocks.count; ++b)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line_bytes + FIELDS_START + blocks.start[b]),
+                             block[b]);
+    }
 #pragma GCC unroll 8
     for (int field = 0; field < FIELD_COUNT; ++field) {
         const unsigned char* d = digits + field * STEP;
@@ -186,12 +199,13 @@ bool fields_at_once(std::string_view line, Value (&values)[FIELD_COUNT]) {
 }
 
 template <bool UNSHIFTED, typename Value>
-bool fields_at_once(std::string_view line, int kind, Value (&values)[FIELD_COUNT]) {
+bool fields_at_once(std::string_view line, int kind, Value (&values)[FIELD_COUNT],
+                    char* line_bytes = nullptr) {
     switch (kind) {
     case PackedHex:
-    case ShiftedHex: return fields_at_once<PackedHex, UNSHIFTED>(line, values);
-    case SpacedHex: return fields_at_once<SpacedHex, UNSHIFTED>(line, values);
-    default: return fields_at_once<SpacedDecimal, UNSHIFTED>(line, values);
+    case ShiftedHex: return fields_at_once<PackedHex, UNSHIFTED>(line, values, line_bytes);
+    case SpacedHex: return fields_at_once<SpacedHex, UNSHIFTED>(line, values, line_bytes);
+    default: return fields_at_once<SpacedDecimal, UNSHIFTED>(line, values, line_bytes);
     }
 }
 #endif
@@ -252,11 +266,9 @@ void unshift_and_read_fields(screen::Runtime& runtime, std::string& line, int ki
 #ifdef __SSE2__
         // Fields read back from bytes just rewritten by stores of other widths wait for those
         // stores to finish: nearly every line's fields are read from the line as it stands,
-        // unshifted on the way, and the line is rewritten after.
-        if (fields_at_once<true>(line, kind, values)) {
-            unshift_frame(runtime, line, code_step);
-            return;
-        }
+        // unshifted on the way, and the line is rewritten from the same blocks after. Such a
+        // line holds every column that unshifting rewrites, so no step can fail.
+        if (fields_at_once<true>(line, kind, values, line.data())) return;
 #endif
         unshift_frame(runtime, line, code_step);
     }
