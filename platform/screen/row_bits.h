@@ -1,4 +1,5 @@
-// Sets of the 80 columns of a text row as two words of bits, for the surface's bookkeeping.
+// A text row for the surface's bookkeeping: sets of its 80 columns as two words of bits, and
+// the short copies, fills and control-byte test of its cells.
 #pragma once
 
 #include <cstddef>
