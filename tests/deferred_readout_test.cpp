@@ -319,20 +319,20 @@ TEST(DeferredReadoutCalls, AgreeWithFormingAtOnce) {
                 case 0:
                     both([&](screen::Surface& s) {
                         s.print_masked_integer(
-                            row, column, mask,
+                            {row, column, mask},
                             static_cast<int64_t>(
                                 value > 1e18 || value < -1e18 || value != value ? 7 : value));
                     });
                     break;
                 case 1:
                     both([&](screen::Surface& s) {
-                        s.print_masked_single(row, column, mask, static_cast<float>(value));
+                        s.print_masked_single({row, column, mask}, static_cast<float>(value));
                     });
                     break;
                 case 2:
                 case 3:
                     both([&](screen::Surface& s) {
-                        s.print_masked_extended(row, column, mask, value);
+                        s.print_masked_extended({row, column, mask}, value);
                     });
                     break;
                 case 4: {

@@ -83,7 +83,7 @@ protected:
             for (Surface* s : {&one_call, &by_steps}) {
                 s->set_color(colour);
                 if (kind == 0) {
-                    s->print_masked_single(row, std::min(column, TEXT_COLUMNS - 4), mask,
+                    s->print_masked_single({row, std::min(column, TEXT_COLUMNS - 4), mask},
                                            static_cast<float>(random_value));
                 } else if (kind == 1) {
                     s->print_text(row, 1, false, std::string(TEXT_COLUMNS - 1, char('A' + row)));

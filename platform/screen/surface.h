@@ -225,16 +225,6 @@ public:
         }
         return true;
     }
-    // The same at a place given as row, column and mask.
-    void print_masked_integer(int row, int column, const Mask& mask, int64_t value) {
-        print_masked_integer(ReadoutPlace(row, column, mask), value);
-    }
-    void print_masked_single(int row, int column, const Mask& mask, float value) {
-        print_masked_single(ReadoutPlace(row, column, mask), value);
-    }
-    void print_masked_extended(int row, int column, const Mask& mask, long double value) {
-        print_masked_extended(ReadoutPlace(row, column, mask), value);
-    }
 
     // Coordinates are rounded to the nearest pixel, ties to even; off-surface points are left out.
     void set_pixel(double x, double y, int attribute);

@@ -166,9 +166,9 @@ inline bool run_surface_call(ByteSource& bytes, screen::Surface& deferred,
         bytes.readout_column = column;
         both([&](screen::Surface& s) {
             s.set_color(colour);
-            if (kind == 0) s.print_masked_integer(row, column, mask, static_cast<int64_t>(value));
-            else if (kind == 1) s.print_masked_single(row, column, mask, static_cast<float>(value));
-            else if (kind == 2) s.print_masked_extended(row, column, mask, value);
+            if (kind == 0) s.print_masked_integer({row, column, mask}, static_cast<int64_t>(value));
+            else if (kind == 1) s.print_masked_single({row, column, mask}, static_cast<float>(value));
+            else if (kind == 2) s.print_masked_extended({row, column, mask}, value);
             else s.print_masked_scaled({row, column, mask}, static_cast<int64_t>(value * 4096), 12);
         });
         break;
