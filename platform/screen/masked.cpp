@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -225,13 +226,6 @@ bool round_exactly(BinaryValue b, size_t decimals, Uint128& integer_part, uint64
     Uint128 rounded = scaled >> bits;
     Uint128 rest = scaled & ((static_cast<Uint128>(1) << bits) - 1);
     if (rest >= static_cast<Uint128>(1) << (bits - 1)) ++rounded;
-    if (rounded <= std::numeric_limits<uint64_t>::max()) {
-        // Most values take a 64-bit division instead of a 128-bit one.
-        auto small = static_cast<uint64_t>(rounded);
-        integer_part = small / POWERS_OF_TEN[decimals];
-        fraction = small % POWERS_OF_TEN[decimals];
-        return true;
-    }
     integer_part = rounded / POWERS_OF_TEN[decimals];
     fraction = static_cast<uint64_t>(rounded % POWERS_OF_TEN[decimals]);
     return true;
@@ -248,19 +242,14 @@ std::string library_digits(long double a, BinaryValue b, size_t decimals) {
     std::string digits(static_cast<size_t>(length), '\0');
     std::snprintf(digits.data(), digits.size() + 1, "%.*Lf", precision, a);
     if (tie) {
+        // The exact rounding takes every tie of up to MAX_EXACT_DECIMALS places, so this one
+        // has at least 21 fraction digits: an odd multiple of 5^(decimals + 1) over
+        // 10^(decimals + 1), whose last two digits are 25 or 75. Half away from zero raises
+        // the digit before the 5, a 2 or a 7, and nothing carries.
+        static_assert(MAX_EXACT_DECIMALS >= 1);
         digits.pop_back();
-        if (decimals == 0) digits.pop_back();
-        size_t i = digits.size();
-        while (i > 0) {
-            --i;
-            if (digits[i] == '.') continue;
-            if (digits[i] != '9') {
-                ++digits[i];
-                return digits;
-            }
-            digits[i] = '0';
-        }
-        digits.insert(digits.begin(), '1');
+        assert(digits.back() == '2' || digits.back() == '7');
+        ++digits.back();
     }
     return digits;
 }
