@@ -33,10 +33,6 @@ void print_next_item(screen::Runtime& runtime, std::string_view text) {
     runtime.surface.print_text(0, 0, true, text);
 }
 
-void print_at(screen::Runtime& runtime, int row, int column, std::string_view text) {
-    runtime.surface.print_text(row, column, false, text);
-}
-
 ChannelPlaces channel_readout_places(const std::array<std::string_view, CHANNEL_COUNT>& masks) {
     auto place = [&](int n) { return screen::ReadoutPlace(readout_row(n), readout_column(n), masks[n]); };
     return {place(0), place(1), place(2), place(3), place(4), place(5)};

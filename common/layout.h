@@ -35,8 +35,6 @@ constexpr int KIBRAW_TOP_GRID_Y = PLOT_BASELINE - 256;
 void print_item(screen::Runtime& runtime, int row, int column, std::string_view text);
 // Prints a further item at the cursor, with its own fit test.
 void print_next_item(screen::Runtime& runtime, std::string_view text);
-// Places and prints a text without the fit test (the masked read-outs).
-void print_at(screen::Runtime& runtime, int row, int column, std::string_view text);
 
 // The legend heading, the six channel entries and "Switch Error"; the colour stays 8.
 void draw_legend_texts(screen::Runtime& runtime, const std::string (&channel_names)[CHANNEL_COUNT]);

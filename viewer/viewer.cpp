@@ -54,8 +54,6 @@ int64_t rounded_or_zero(float value) {
 
 }  // namespace
 
-float to_single(long double value) { return common::to_single(value); }
-
 int64_t count_low_byte(float count) {
     // Singles from 2^23 on are whole numbers, so none below 2^63 rounds up to it: the range
     // test is the one of the 64-bit rounding, without going through extended precision.

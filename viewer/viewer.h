@@ -39,8 +39,6 @@ struct RawFrame {
     float frame_complete = 0;
 };
 
-// The nearest single to an extended value; beyond the single range, an infinity.
-float to_single(long double value);
 // The low byte (AND 255) of a count rounded to the nearest whole number, ties to even, as a
 // 64-bit two's-complement integer; 0 for a count beyond that range, an infinity or NaN.
 int64_t count_low_byte(float count);
