@@ -496,10 +496,10 @@ inline bool Surface::ring_centre(double fx, double fy, int64_t& cx, int64_t& cy)
     return true;
 }
 
-void Surface::ring(int64_t cx, int64_t cy, double radius, uint8_t a, bool flushed) {
+void Surface::ring(int64_t cx, int64_t cy, double radius, uint8_t a) {
     if (radius <= SMALL_RING) {
         const RingOffsets& ring = small_ring(radius);
-        if (!flushed) flush_pixels(cx - ring.reach, cy - ring.reach, cx + ring.reach, cy + ring.reach);
+        flush_pixels(cx - ring.reach, cy - ring.reach, cx + ring.reach, cy + ring.reach);
         if (cx >= ring.reach && cx < SCREEN_WIDTH - ring.reach && cy >= ring.reach &&
             cy < SCREEN_HEIGHT - ring.reach) {
             // Wholly on the surface, as nearly every plotted dot is.
@@ -540,7 +540,7 @@ void Surface::draw_circle(double fx, double fy, double radius, int attribute) {
     if (std::isnan(radius) || !ring_centre(fx, fy, cx, cy)) return;
     begin_drawing();
     touch();
-    ring(cx, cy, radius, static_cast<uint8_t>(attribute & (ATTRIBUTE_COUNT - 1)), false);
+    ring(cx, cy, radius, static_cast<uint8_t>(attribute & (ATTRIBUTE_COUNT - 1)));
 }
 
 namespace {
@@ -580,12 +580,12 @@ void Surface::draw_dot(double x, double y, double dot_radius, int attribute) {
     const uint8_t a = static_cast<uint8_t>(attribute & (ATTRIBUTE_COUNT - 1));
     begin_drawing();
     touch();
+    // The centre pixel and the rings' centre lie within the same bounds: both or neither.
     int64_t px, py;
-    const bool centre_on = to_pixel(x, px) && to_pixel(y, py);
-    int64_t cx, cy;
-    const bool rings_on = ring_centre(x, y, cx, cy);
+    if (!to_pixel(x, px) || !to_pixel(y, py)) return;
+    const int64_t cx = round_half_away(x), cy = round_half_away(y);
     const double radius = std::fabs(dot_radius);
-    if (rings_on && radius <= SMALL_RING) {
+    if (radius <= SMALL_RING) {
         // The usual dot: its centre pixel and its rings, all in one colour, flushed once.
         const DotRings& rings = dot_rings(dot_radius);
         // The centre pixel lies at most one pixel from the rings' centre.
@@ -598,7 +598,7 @@ void Surface::draw_dot(double x, double y, double dot_radius, int attribute) {
             for (int64_t row = top / CELL_HEIGHT; row <= bottom / CELL_HEIGHT; ++row)
                 pending |= pending_[row].any();
         if (pending) flush_pixels(cx - reach, cy - reach, cx + reach, cy + reach);
-        if (centre_on) plot(px, py, a);
+        plot(px, py, a);
         if (cx >= rings.reach && cx < SCREEN_WIDTH - rings.reach && cy >= rings.reach &&
             cy < SCREEN_HEIGHT - rings.reach) {
             uint8_t* centre = pixels_.data() + cy * SCREEN_WIDTH + cx;
@@ -609,20 +609,12 @@ void Surface::draw_dot(double x, double y, double dot_radius, int attribute) {
         }
         return;
     }
-    // One flush for the whole dot: its rings all lie within the largest one's reach, which
-    // also covers the centre pixel (at most one pixel from the rings' centre).
-    const bool small = rings_on && radius <= SMALL_RING;
-    if (small) {
-        const int64_t reach = static_cast<int64_t>(std::max(radius, 2.0)) + 2;
-        flush_pixels(cx - reach, cy - reach, cx + reach, cy + reach);
-    } else if (centre_on) {
-        flush_pixels(px, py, px, py);
-    }
-    if (centre_on) plot(px, py, a);
-    if (!rings_on) return;
-    if (!std::isnan(radius)) ring(cx, cy, radius, a, small);
-    if (dot_radius > 1) ring(cx, cy, 1, a, small);
-    if (dot_radius > 2) ring(cx, cy, 2, a, small);
+    // A large or NaN radius: ring by ring, each flushing what it covers.
+    flush_pixels(px, py, px, py);
+    plot(px, py, a);
+    if (!std::isnan(radius)) ring(cx, cy, radius, a);
+    if (dot_radius > 1) ring(cx, cy, 1, a);
+    if (dot_radius > 2) ring(cx, cy, 2, a);
 }
 
 namespace {

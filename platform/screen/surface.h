@@ -583,8 +583,8 @@ private:
     void expect_drawn(int64_t x1, int64_t x2, int64_t y) const;
     void span(int64_t x1, int64_t x2, int64_t y, uint8_t attribute);
     static bool ring_centre(double x, double y, int64_t& cx, int64_t& cy);
-    // `flushed`: the caller has already drawn the pending cells that the ring can touch.
-    void ring(int64_t cx, int64_t cy, double radius, uint8_t attribute, bool flushed);
+    // Draws the pending cells that the ring can touch, then the ring.
+    void ring(int64_t cx, int64_t cy, double radius, uint8_t attribute);
     // A column's dot that PlotColumn::dot does not stamp itself.
     void column_dot(PlotColumn column, double y, int attribute);
     // What a column settles once for its dot radius: whether its dots are stamped inline.
