@@ -90,7 +90,9 @@ TEST_F(ViewerPlotTest, TraceOnlyForASettingOfExactlyOne) {
         float setting;
         bool drawn;
     };
-    const Case cases[] = {{1, true}, {2, false}, {-1, false}, {0.5f, false}, {0, false}};
+    // Above 1 and below 2, 1.5 is off though it truncates to 1, and 1.25 though it rounds to 1.
+    const Case cases[] = {{1, true},   {2, false},    {1.5f, false}, {1.25f, false},
+                          {-1, false}, {0.5f, false}, {0, false}};
     for (int n = 0; n < 6; ++n) {
         for (const Case& c : cases) {
             SCOPED_TRACE("channel " + std::to_string(n) + " setting " + std::to_string(c.setting));
