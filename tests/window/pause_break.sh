@@ -2,7 +2,8 @@
 # FrameLog is not shown after a reload period; the next key (Esc, which must not reach the
 # keyboard buffer, where it would end the program) lets it go on, and the next reload shows
 # the line. Ctrl+Break ends the program within a second, with code 0 and no process left,
-# during a long replay, while it is paused and while an error message is shown.
+# during a long replay, while it is paused and while an error message is shown; so does a key
+# of its own whose keysym is Break.
 source "$(dirname "$0")/kib_common.bash"
 
 trap 'kill_marked; kib_cleanup' EXIT
@@ -102,6 +103,24 @@ break_in_message() {
     echo "ok: Ctrl+Break while a message is shown: ended after $ENDED_MS ms"
 }
 
+# A key whose own keysym is Break ends the program without Ctrl. The test's server has no such
+# key: a keycode that has no keysym is given Break alone, before the program starts, and is
+# pressed by its number, so that nothing else (Pause, a modifier) comes with it.
+break_key() {
+    local code
+    code=$(xmodmap -pke | awk '$1 == "keycode" && NF == 3 { spare = $2 } END { print spare }')
+    [[ -n $code ]] ||
+        fail "the Break key: xmodmap (x11-xserver-utils) found no keycode without a keysym"
+    xmodmap -e "keycode $code = Break" || fail "the Break key: xmodmap could not map $code"
+    [[ $(xmodmap -pke | awk -v code="$code" '$1 == "keycode" && $2 == code { print $4 }') == \
+        Break ]] || fail "the Break key: keycode $code does not read Break"
+    kibplot_with_line
+    before_ending
+    focus_and_type "$WINDOW" "$code"
+    expect_ended 1 0 "the Break key (keycode $code)"
+    echo "ok: the Break key (keycode $code): ended after $ENDED_MS ms"
+}
+
 # log_is_open FILE: the program has a descriptor open on FILE.
 log_is_open() {
     local fd inode
@@ -118,4 +137,5 @@ close_while_paused
 break_during_replay
 break_while_paused
 break_in_message
+break_key
 echo "pause_break: all passed"
