@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -228,48 +229,104 @@ TEST(HandOverTest, WhatWasDrawnIsShownWhileTheRoutineWaits) {
 
 // ---- A routine that keeps drawing --------------------------------------------------------
 
+// The stages of a routine's run that the routine and the test wait for in turn.
+class Stages {
+public:
+    bool wait_for(int wanted) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, REACH_LIMIT, [&] { return stage_ >= wanted; });
+    }
+    void advance(int to) {
+        std::lock_guard lock(mutex_);
+        stage_ = to;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int stage_ = 0;
+};
+
 TEST(HandOverTest, ABusyRoutineOffersAPictureAtItsNextDrawingCall) {
     HeadlessBackend backend;
     Surface surface(backend);
-    std::mutex mutex;
-    std::condition_variable changed;
-    int stage = 0;  // 1: the routine drew and now keeps the surface; 2: the test asked
-    auto wait_for = [&](int wanted) {
-        std::unique_lock lock(mutex);
-        return changed.wait_for(lock, REACH_LIMIT, [&] { return stage >= wanted; });
-    };
-    auto advance = [&](int to) {
-        std::lock_guard lock(mutex);
-        stage = to;
-        changed.notify_all();
-    };
+    Stages stages;  // 1: the routine drew and now keeps the surface; 2: the test asked
     std::thread routine([&] {
         draw_static_screen(surface);
-        advance(1);
+        stages.advance(1);
         // Busy with something that draws nothing and never hands the surface over.
-        wait_for(2);
+        stages.wait_for(2);
         // The next drawing call answers the request with the screen as it was before it.
         surface.draw_line(0, 0, 639, 479, 4, LineKind::FILLED_BOX);
-        advance(3);
-        wait_for(4);
+        stages.advance(3);
+        stages.wait_for(4);
         surface.hand_over();
     });
-    ASSERT_TRUE(wait_for(1));
+    ASSERT_TRUE(stages.wait_for(1));
     Shown shown;
     // The routine keeps the surface: nothing to take, and the presenter does not wait.
     EXPECT_FALSE(shown.take(surface));
     EXPECT_EQ(shown.generation, 0u);
-    advance(2);
-    ASSERT_TRUE(wait_for(3));
+    stages.advance(2);
+    ASSERT_TRUE(stages.wait_for(3));
     EXPECT_TRUE(shown.take(surface));
     expect_shows_static_screen(shown);
     // The filled box came after the offer: it is a change the presenter has yet to see.
     EXPECT_NE(shown.generation, surface.generation());
-    advance(4);
+    stages.advance(4);
     routine.join();
     EXPECT_TRUE(shown.take(surface));
     EXPECT_EQ(shown.generation, surface.generation());
     for (int y : {0, 100, 479}) EXPECT_EQ((*shown.pixels)[static_cast<size_t>(y) * SCREEN_WIDTH], 4);
+}
+
+// The presenter's take never waits for the routine, not even while the routine is writing the
+// very picture it offers: the routine is held inside its offer, and a presenter's take from
+// another thread returns at once with what it already has.
+TEST(HandOverTest, ThePresenterDoesNotWaitForAnOfferBeingWritten) {
+    // Generous: the presenter's thread only has to start and return.
+    constexpr auto RETURN_LIMIT = 10s;
+    HeadlessBackend backend;
+    Surface surface(backend);
+    Gate offering;
+    std::atomic<bool> hold{true};
+    surface.while_offering = [&] {
+        if (hold.exchange(false)) offering.stop_here();
+    };
+    Stages stages;  // 1: the routine drew and keeps the surface; 2: the test asked
+    std::thread routine([&] {
+        draw_static_screen(surface);
+        stages.advance(1);
+        stages.wait_for(2);
+        surface.set_color(3);  // answers the request: the offer, held inside
+        stages.advance(3);
+        stages.wait_for(4);
+        surface.hand_over();
+    });
+    ASSERT_TRUE(stages.wait_for(1));
+    Shown shown;
+    EXPECT_FALSE(shown.take(surface));  // the routine keeps the surface: a request
+    stages.advance(2);
+    ASSERT_TRUE(offering.wait_for_arrival()) << "the routine never offered a picture";
+    std::promise<bool> taken;
+    std::future<bool> result = taken.get_future();
+    std::thread presenter([&] { taken.set_value(shown.take(surface)); });
+    const bool returned = result.wait_for(RETURN_LIMIT) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "the presenter waited for the offer being written";
+    offering.open();
+    presenter.join();
+    if (returned) {
+        // Nothing was shown before, so there is nothing newer to show yet.
+        EXPECT_FALSE(result.get());
+        EXPECT_EQ(shown.generation, 0u);
+    }
+    // Once written, the offer is the picture of the surface as the routine left it.
+    ASSERT_TRUE(stages.wait_for(3));
+    EXPECT_TRUE(shown.take(surface));
+    expect_shows_static_screen(shown);
+    stages.advance(4);
+    routine.join();
 }
 
 // Every picture the presenter takes, whichever way it came, holds whole drawing calls: each

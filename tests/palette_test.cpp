@@ -118,6 +118,8 @@ TEST_F(PaletteTest, ChangeKeepsThePixelsAndReachesThePresenter) {
     auto shown = std::make_unique<Pixels>();
     std::array<Rgb, ATTRIBUTE_COUNT> palette{};
     uint64_t generation = 0;
+    // The test is the routine and the presenter both: it hands its own surface over.
+    surface->hand_over();
     ASSERT_TRUE(surface->take_picture(shown, palette, generation));
     ASSERT_FALSE(surface->take_picture(shown, palette, generation));
 
@@ -130,6 +132,7 @@ TEST_F(PaletteTest, ChangeKeepsThePixelsAndReachesThePresenter) {
     EXPECT_EQ(testing_support::read_text(*surface, 20, 4, 8), "00    02");
     EXPECT_EQ(testing_support::text_colour(*surface, 20, 4, 8), 15);
     // The presenter learns of the change, and its copy shows the old pixels in new colours.
+    surface->hand_over();
     ASSERT_TRUE(surface->take_picture(shown, palette, generation));
     EXPECT_TRUE(*shown == *before);
     EXPECT_EQ(palette[0], (Rgb{255, 251, 207}));

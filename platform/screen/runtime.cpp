@@ -11,7 +11,7 @@ Runtime::Runtime(Backend& backend_in, std::vector<std::string> arguments)
         surface.hand_over();
         pause_point();
     };
-    surface.set_pause_point([this] { suspension.wait_until_resumed(); });
+    surface.set_pause_wait([this] { suspension.wait_until_resumed(); });
 }
 
 void Runtime::report_error(int step_number, int code) {

@@ -28,7 +28,8 @@ public:
 
     // From the window's thread: Pause stops the routine where it next checks (a step, a
     // drawing call, a wait, a file operation, a line of a replay), and the next key lets it go
-    // on from there.
+    // on from there. Suspended first, then called: a routine that takes the call finds itself
+    // suspended.
     void suspend() {
         suspension.suspend();
         surface.call_for_pause();
@@ -36,12 +37,7 @@ public:
     void resume() { suspension.resume(); }
     bool suspended() const { return suspension.suspended(); }
     // A check: waits here while the routine is suspended, with the surface handed over.
-    void pause_point() {
-        if (suspension.requested()) [[unlikely]] {
-            surface.hand_over();
-            suspension.wait_until_resumed();
-        }
-    }
+    void pause_point() { surface.pause_point(); }
 
     // Runs one numbered step. An operation that fails inside it skips the rest of the step;
     // then the error message names the step, and Yes goes on while No ends the program.

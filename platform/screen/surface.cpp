@@ -111,7 +111,7 @@ const RingOffsets& small_ring(double radius) {
 
 Surface::Surface(Backend& backend) : backend_(backend) {}
 
-void Surface::clear_locked() {
+void Surface::clear_and_home() {
     pixels_.fill(0);
     // Pending characters lie under the cleared pixels: they are gone too.
     for (PendingRow& row : pending_) row = {};
@@ -243,12 +243,12 @@ void Surface::set_screen_mode() {
     begin_drawing();
     palette_.reset();
     foreground_ = 15;
-    clear_locked();
+    clear_and_home();
 }
 
 void Surface::clear_screen() {
     begin_drawing();
-    clear_locked();
+    clear_and_home();
 }
 
 void Surface::set_palette_entry(int attribute, int64_t value) {
@@ -313,21 +313,21 @@ const ControlTable CONTROLS;
 
 void Surface::print_string(std::string_view text) {
     begin_drawing();
-    print_locked(text);
+    print_at_cursor(text);
 }
 
 void Surface::print_placed(int row, int column, std::string_view text) {
     row_ = std::clamp(row, 1, TEXT_ROWS);
     column_ = std::clamp(column, 1, TEXT_COLUMNS);
-    print_locked(text);
+    print_at_cursor(text);
 }
 
 void Surface::print_cleared_item_by_item(int row, int column, int width, std::string_view prefix,
                                       std::string_view text) {
     const std::string blanks(static_cast<size_t>(std::max(width, 0)), ' ');
-    print_text_locked(row, column, true, blanks);
-    print_text_locked(row, column, true, prefix);
-    print_text_locked(0, 0, true, text);
+    place_and_print(row, column, true, blanks);
+    place_and_print(row, column, true, prefix);
+    place_and_print(0, 0, true, text);
 }
 
 void Surface::print_controls(std::string_view text) {
@@ -368,7 +368,7 @@ void Surface::print_controls(std::string_view text) {
             column_ = 1;
             break;
         case 12:
-            clear_locked();
+            clear_and_home();
             break;
         case 28:
             if (column_ < TEXT_COLUMNS) ++column_;
@@ -788,22 +788,34 @@ Rgb Surface::rgb(int attribute) const {
 
 void Surface::answer_calls(unsigned calls) const {
     if (calls & SurfaceHandOver::PICTURE) offer_picture();
-    if ((calls & SurfaceHandOver::PAUSE) && hand_over_.take_pause_call() && pause_point_) {
-        // Suspended where it stands, with the surface free for the window meanwhile.
-        hand_over_.hand_over();
-        pause_point_();
-        hand_over_.begin_drawing();
+    if (calls & SurfaceHandOver::PAUSE) {
+        take_pause();
+        hand_over_.begin_drawing();  // the drawing call goes on
     }
+}
+
+void Surface::take_pause() const {
+    if (!hand_over_.take_pause_call() || !pause_wait_) return;
+    // Suspended where it stands, with the surface free for the window meanwhile.
+    hand_over_.hand_over();
+    pause_wait_();
+}
+
+void Surface::copy_picture(Pixels& pixels, std::array<Rgb, ATTRIBUTE_COUNT>& palette) const {
+    flush_all();
+    pixels = pixels_;
+    palette = palette_.entries();
 }
 
 void Surface::offer_picture() const {
     const uint64_t now = generation_.load(std::memory_order_relaxed);
     hand_over_.offer([&] {
-        if (offered_.generation == now) return;  // the offered picture is still the newest
-        flush_all();
-        *offered_.pixels = pixels_;
-        offered_.palette = palette_.entries();
-        offered_.generation = now;
+        // Unless the offered picture is still the newest.
+        if (offered_.generation != now) {
+            copy_picture(*offered_.pixels, offered_.palette);
+            offered_.generation = now;
+        }
+        if (while_offering) while_offering();
     });
 }
 
@@ -816,9 +828,7 @@ bool Surface::take_picture(std::unique_ptr<Pixels>& pixels,
         const uint64_t now = generation_.load(std::memory_order_relaxed);
         const bool newer = now != generation;
         if (newer) {
-            flush_all();
-            *pixels = pixels_;
-            palette = palette_.entries();
+            copy_picture(*pixels, palette);
             generation = now;
         }
         hand_over_.end_live_copy();

@@ -36,26 +36,6 @@ inline constexpr bool SURFACE_CHECKS = false;
 
 using Pixels = std::array<uint8_t, SCREEN_WIDTH * SCREEN_HEIGHT>;
 
-// How the routine's thread and the presenter on the window's thread share the surface.
-//
-// The routine draws millions of times a replay; the presenter shows the surface about 60 times
-// a second and must never stop the window's thread, which also closes the window and ends the
-// program. So the surface is always in one of two hands:
-//
-// - The routine keeps it from a drawing call on. Every drawing call starts by looking at a
-//   request flag (a relaxed load, no read-modify-write). A presenter that finds the surface
-//   kept raises the flag and goes on showing the picture it has; at its next drawing call the
-//   routine draws its pending text and copies the whole picture into the offered slot, whence
-//   the presenter takes it at its next frame. The routine offers only at the start of a
-//   drawing call, so an offered picture never holds half a call.
-// - The routine hands it over (hand_over) before anything that may block or take long: every
-//   file open, read, size test and close (a file system can stall any of them), every wait,
-//   every message and every command it runs. Until its next drawing call the presenter may
-//   then copy the surface itself, pending text drawn first, so whatever the routine drew
-//   before it blocked is shown, however long it stays blocked.
-//
-// Neither side of the presenter waits: it tries the surface and the offered slot and shows
-// what it already has when both are busy. The routine may wait, for a copy in progress only.
 // A read-out's place and mask, settled once for every line that prints it there: the row and
 // column brought within the grid, and whether the read-out may be kept as mask and value
 // there (a keepable mask whose text fits in the rest of the row).
@@ -90,13 +70,23 @@ public:
     explicit Surface(Backend& backend);
     ~Surface() { hand_over(); }
 
-    // The routine's side: lets the presenter copy the surface itself until the next drawing
-    // call. Called before anything that may block.
+    // The routine's side of the hand-over (see hand_over.h): lets the presenter copy the
+    // surface itself until the next drawing call. Called before anything that may block.
     void hand_over() const { hand_over_.hand_over(); }
-    // From the window's thread: at its next drawing call the routine hands the surface over
-    // and runs `pause_point` (set before the routine starts), where it waits while suspended.
+    // From the window's thread: at its next check (a drawing call or pause_point) the routine
+    // hands the surface over and runs `wait` (set before the routine starts), which returns
+    // once it is resumed.
     void call_for_pause() const { hand_over_.call_for_pause(); }
-    void set_pause_point(std::function<void()> pause_point) { pause_point_ = std::move(pause_point); }
+    void set_pause_wait(std::function<void()> wait) { pause_wait_ = std::move(wait); }
+    // The routine's checks that are not drawing calls (a step, a wait, a file operation):
+    // answers a call for a pause, at the cost of a drawing call's look at the calls.
+    void pause_point() const {
+        if (hand_over_.pause_called()) [[unlikely]]
+            take_pause();
+    }
+    // A test's observer, run inside every offer of a picture while the offered slot is being
+    // written, so that a test can hold the routine there. The programs leave it empty.
+    std::function<void()> while_offering;
 
     // The 640 x 480 16-colour mode: the start palette, foreground 15, then cleared.
     void set_screen_mode();
@@ -121,7 +111,7 @@ public:
     // compiled.
     [[gnu::always_inline]] void print_text(int row, int column, bool wrap, std::string_view text) {
         begin_drawing();
-        print_text_locked(row, column, wrap, text);
+        place_and_print(row, column, wrap, text);
     }
     // A row's field cleared and written in one call: the same as set_color(colour), then
     // print_text(row, column, true, `width` blanks), print_text(row, column, true, prefix) and
@@ -465,8 +455,13 @@ private:
             answer_calls(calls);
     }
     void answer_calls(unsigned calls) const;
+    // Takes a call for a pause, if there still is one, and waits with the surface handed over.
+    void take_pause() const;
     void offer_picture() const;
-    void clear_locked();
+    // The picture as it stands, every pending character drawn.
+    void copy_picture(Pixels& pixels, std::array<Rgb, ATTRIBUTE_COUNT>& palette) const;
+    // Every pixel in attribute 0, no pending cell or kept read-out, the cursor at home.
+    void clear_and_home();
     // The three read-outs of a value of their own type: kept when it surely fits, else formed
     // by `form` (first: a value that cannot be formatted raises before the cursor moves) and
     // printed.
@@ -545,7 +540,7 @@ private:
         any_pending_ = true;
     }
     // Nearly every text holds no byte below 32 and fits in the rest of its row: one run.
-    [[gnu::always_inline]] void print_locked(std::string_view text) {
+    [[gnu::always_inline]] void print_at_cursor(std::string_view text) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
         const size_t size = text.size();
         if (size != 0 && column_ + static_cast<int64_t>(size) - 1 <= TEXT_COLUMNS &&
@@ -558,7 +553,7 @@ private:
     }
     // The general print: runs, wraps and control bytes.
     void print_controls(std::string_view text);
-    [[gnu::always_inline]] void print_text_locked(int row, int column, bool wrap,
+    [[gnu::always_inline]] void place_and_print(int row, int column, bool wrap,
                                                   std::string_view text) {
         if (row != 0) {
             row_ = std::clamp(row, 1, TEXT_ROWS);
@@ -567,7 +562,7 @@ private:
         if (wrap && column_ != 1 && column_ + static_cast<int64_t>(text.size()) - 1 > TEXT_COLUMNS)
             [[unlikely]]
             new_row();
-        print_locked(text);
+        print_at_cursor(text);
     }
     void new_row();
     void scroll();
@@ -604,7 +599,7 @@ private:
     mutable SurfaceHandOver hand_over_;
     std::atomic<uint64_t> generation_{1};
     mutable Picture offered_;  // under the hand-over's offered lock
-    std::function<void()> pause_point_;
+    std::function<void()> pause_wait_;
     // Mutable: drawing the pending cells changes no visible state.
     mutable Pixels pixels_{};
     // Mutable: forming a deferred print's text changes no visible state.

@@ -1,9 +1,10 @@
-// The routine suspended from outside: the screen layer suspends it on Pause and resumes it on
-// the next key. The window's thread asks; the routine stops at its next check and waits there
-// with the surface handed over, so the window goes on being presented and can still be closed.
+// Whether the routine is suspended from outside, and its wake-up: the screen layer suspends it
+// on Pause and resumes it on the next key. The request to stop is the surface's call for a
+// pause (see hand_over.h), which every check of the routine sees; this is what the routine
+// waits on once it has taken that call, with the surface handed over, so the window goes on
+// being presented and can still be closed.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -15,13 +16,11 @@ public:
     void suspend() {
         std::lock_guard lock(mutex_);
         suspended_ = true;
-        requested_.store(true, std::memory_order_relaxed);
     }
     void resume() {
         {
             std::lock_guard lock(mutex_);
             suspended_ = false;
-            requested_.store(false, std::memory_order_relaxed);
         }
         resumed_.notify_all();
     }
@@ -30,9 +29,7 @@ public:
         return suspended_;
     }
 
-    // From the routine's thread: a relaxed load, cheap enough for every step and line.
-    bool requested() const { return requested_.load(std::memory_order_relaxed); }
-    // Returns once the routine is no longer suspended.
+    // From the routine's thread: returns once the routine is no longer suspended.
     void wait_until_resumed() {
         std::unique_lock lock(mutex_);
         resumed_.wait(lock, [this] { return !suspended_; });
@@ -42,7 +39,6 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable resumed_;
     bool suspended_ = false;
-    std::atomic<bool> requested_{false};
 };
 
 }  // namespace screen
