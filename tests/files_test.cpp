@@ -23,6 +23,7 @@
 #include "support/bounded_child.h"
 #include "support/error_of.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged_child.h"
 #include "support/unreadable_file.h"
 
 namespace {
@@ -266,23 +267,42 @@ TEST_F(FilesTest, OpenFailsByItsCause) {
     }
 }
 
+// A file whose mode lets nobody read it, opened by a user who is not its owner (root gives up
+// its privileges for it): the open is refused. A readable file beside it opens, so the folder
+// itself is no hindrance.
 TEST_F(FilesTest, UnreadableFileIsPermissionDenied) {
-    if (geteuid() == 0) GTEST_SKIP() << "file modes do not stop root from reading";
-    const std::string path = write("locked.txt", "a\n");
-    ASSERT_EQ(chmod(path.c_str(), 0), 0);
-    EXPECT_EQ(error_of([&] { files_.open_file(path, 1); }), screen::PERMISSION_DENIED);
-    EXPECT_FALSE(files_.is_open(1));
+    const std::string readable = write("open.txt", "a\n");
+    const std::string locked = write("locked.txt", "a\n");
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    testing_support::let_everyone_pass(dir_.path());
+    const std::optional<std::string> result = testing_support::in_unprivileged_child([&] {
+        FileTable files;
+        const int readable_error = error_of([&] { files.open_file(readable, 1); });
+        const int locked_error = error_of([&] { files.open_file(locked, 2); });
+        return "readable " + std::to_string(readable_error) + ", locked " +
+               std::to_string(locked_error) + (files.is_open(2) ? ", open" : ", not open");
+    });
+    ASSERT_TRUE(result.has_value()) << "did not end in time or within its memory";
+    EXPECT_EQ(*result, "readable 0, locked 70, not open");
+}
+
+// What an open and a line read of an unreadable file give, as "open 75, open, read 75
+// 'previous'": each error number, whether the number is open, and the line.
+std::string open_and_read_unreadable(const std::string& path) {
+    FileTable files;
+    std::string line = "previous";
+    std::string out = "open " + std::to_string(error_of([&] { files.open_file(path, 1); }));
+    out += files.is_open(1) ? ", open" : ", not open";
+    out += ", read " + std::to_string(error_of([&] { files.line_input_from_file(1, line); }));
+    return out + " '" + line + "'";
 }
 
 TEST_F(FilesTest, FailedFirstReadLeavesTheFileOpen) {
-    if (!testing_support::unreadable_file_present()) GTEST_SKIP() << "no unreadable file here";
-    std::string line = "previous";
-    EXPECT_EQ(error_of([&] { files_.open_file(testing_support::UNREADABLE_FILE, 1); }),
-              screen::PATH_FILE_ACCESS_ERROR);
-    EXPECT_TRUE(files_.is_open(1));
-    EXPECT_EQ(error_of([&] { files_.line_input_from_file(1, line); }),
-              screen::PATH_FILE_ACCESS_ERROR);
-    EXPECT_EQ(line, "previous");
+    const std::optional<std::string> result =
+        testing_support::in_child_with_unreadable_file(open_and_read_unreadable);
+    ASSERT_TRUE(result.has_value()) << "did not end in time or within its memory";
+    if (*result == testing_support::NO_UNREADABLE_FILE) GTEST_SKIP() << *result;
+    EXPECT_EQ(*result, "open 75, open, read 75 'previous'");
 }
 
 TEST_F(FilesTest, BackslashSeparatesFolders) {

@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -191,19 +192,26 @@ TEST(ItemFailures, ClosedNumberKeepsTextsAndZeroesNumbers) {
     EXPECT_EQ(trace, 0);
 }
 
-TEST(ItemFailures, FailedReadKeepsTextsAndZeroesNumbers) {
-    if (!testing_support::unreadable_file_present()) GTEST_SKIP() << "no unreadable file here";
+// Each error number and the target after it, as "open 75, text 75 'kept', number 75 0".
+std::string read_items_of_unreadable(const std::string& path) {
     FileTable files;
-    EXPECT_EQ(error_of([&] { files.open_file(testing_support::UNREADABLE_FILE, 1); }),
-              screen::PATH_FILE_ACCESS_ERROR);
     std::string name = "kept";
     double scale = 5;
-    EXPECT_EQ(error_of([&] { files.input_string_from_file(1, name); }),
-              screen::PATH_FILE_ACCESS_ERROR);
-    EXPECT_EQ(error_of([&] { files.input_number_from_file(1, scale); }),
-              screen::PATH_FILE_ACCESS_ERROR);
-    EXPECT_EQ(name, "kept");
-    EXPECT_EQ(scale, 0);
+    const int open_error = error_of([&] { files.open_file(path, 1); });
+    const int text_error = error_of([&] { files.input_string_from_file(1, name); });
+    const int number_error = error_of([&] { files.input_number_from_file(1, scale); });
+    std::ostringstream out;
+    out << "open " << open_error << ", text " << text_error << " '" << name << "', number "
+        << number_error << " " << scale;
+    return out.str();
+}
+
+TEST(ItemFailures, FailedReadKeepsTextsAndZeroesNumbers) {
+    const std::optional<std::string> result =
+        testing_support::in_child_with_unreadable_file(read_items_of_unreadable);
+    ASSERT_TRUE(result.has_value()) << "did not end in time or within its memory";
+    if (*result == testing_support::NO_UNREADABLE_FILE) GTEST_SKIP() << *result;
+    EXPECT_EQ(*result, "open 75, text 75 'kept', number 75 0");
 }
 
 TEST(ItemFailures, EndOfFileAfterTheLastItem) {

@@ -9,6 +9,7 @@
 
 #include "plotter/plotter.h"
 #include "support/program_fixture.h"
+#include "support/unprivileged_child.h"
 
 namespace {
 
@@ -159,7 +160,8 @@ TEST_F(LiveLogger, ALogThatGoesAwayIsReportedOncePerReloadAndReadAgainWhenBack) 
         }
         next_reload();
         next_reload();
-        EXPECT_EQ(reports(), (std::vector<ErrorReport>{{change.error, 260, {}}, {change.error, 260, {}}}));
+        EXPECT_EQ(reports(),
+                  (std::vector<ErrorReport>{{change.error, 260, {}}, {change.error, 260, {}}}));
         EXPECT_FALSE(plotted(FRAME_X, 152));  // the fresh chart box, nothing replotted
 
         // The file comes back, replaced by one with another frame.
@@ -173,16 +175,25 @@ TEST_F(LiveLogger, ALogThatGoesAwayIsReportedOncePerReloadAndReadAgainWhenBack) 
     }
 }
 
+// The logger's file with a mode that lets nobody read it, and Kibplot run by a user who is not
+// its owner (root gives up its privileges for the reload): the settings beside it are read, and
+// the open of the log is refused.
 TEST_F(LiveLogger, AnUnreadableLogIsPermissionDenied) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
     write_file("frames.log", FRAME + "\r\n");
-    chmod((dir.path() / "frames.log").c_str(), 0);
-    next_reload();
-    EXPECT_EQ(reports(), (std::vector<ErrorReport>{{screen::PERMISSION_DENIED, 260, {}}}));
+    ASSERT_EQ(chmod((dir.path() / "frames.log").c_str(), 0), 0);
+    testing_support::let_everyone_pass(dir.path());
+    const std::optional<std::string> shown = testing_support::in_unprivileged_child([&] {
+        next_reload();
+        return ::testing::PrintToString(reports());
+    });
+    ASSERT_TRUE(shown.has_value()) << "did not end in time or within its memory";
+    EXPECT_EQ(*shown, ::testing::PrintToString(
+                          std::vector<ErrorReport>{{screen::PERMISSION_DENIED, 260, {}}}));
 }
 
 TEST_F(LiveLogger, ASettingsFileRewrittenBetweenReloadsTakesEffectAtTheNextOne) {
-    write_file("frames.log", FRAME + "\r\n" + "0930|01A022800400C00FFF1234AB|\r\n");  // device 2 too
+    // Device 2 too.
+    write_file("frames.log", FRAME + "\r\n" + "0930|01A022800400C00FFF1234AB|\r\n");
     next_reload();
     EXPECT_TRUE(plotted(FRAME_X, 152));
     write_file("Kibplot.set", settings(".", "2"));
