@@ -1122,6 +1122,37 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyScript{"OtherKeysDoNothing", {"x", "q", " "}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Keys typed with the Esc, after it but before the prompt, do not answer the end step's
+// prompt: in the pass of the first reload, with the FrameLog still open, the end step closes
+// the files, shows the prompt below an empty row and waits with an empty buffer, so only a
+// key typed after the prompt ends the program.
+TEST_F(PlotterTest, TheEndStepWaitsForAKeyTypedAfterItsPrompt) {
+    prepare({PACKED_HEX});
+    for (const std::string& key :
+         {ESC_KEY, std::string("b"), screen::Keyboard::scan_code_key(59), std::string(" ")})
+        type_key(key);
+    struct AtTheWait {
+        int waits = 0;
+        bool buffer_empty = false;
+        bool log_open = true;
+        std::string empty_row, prompt;
+    } at;
+    backend.on_wait_for_key = [&] {
+        at = {at.waits + 1, runtime.keyboard.empty(), runtime.files.is_open(1),
+              text_at(29, 1, 80), text_at(30, 1, 25)};
+        type_key("c");  // typed after the prompt
+    };
+    bool open_at_last_step = false;
+    runtime.before_step = [&](int) { open_at_last_step = runtime.files.is_open(1); };
+    EXPECT_EQ(ends_with([&] { plotter.run_pass(); }), 0);
+    ASSERT_TRUE(open_at_last_step) << "the replay left no file open for the end step to close";
+    EXPECT_EQ(at.waits, 1);
+    EXPECT_TRUE(at.buffer_empty) << "keys typed before the prompt were waiting at it";
+    EXPECT_FALSE(at.log_open);
+    EXPECT_EQ(at.empty_row, std::string(80, ' '));
+    EXPECT_EQ(at.prompt, "Press any key to continue");
+}
+
 struct BrokenPath {
     const char* name;
     const char* data_dir;

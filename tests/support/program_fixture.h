@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -72,6 +73,17 @@ std::optional<int> ends_with(Body&& body) {
     return std::nullopt;
 }
 
+// The headless backend, with the end step's wait for a key in sight: where a window waits for
+// a key typed after the prompt, `on_wait_for_key` runs (when set), to look at what the routine
+// left and to stand for that key.
+class KeyWaitBackend : public screen::HeadlessBackend {
+public:
+    std::function<void()> on_wait_for_key;
+    void wait_for_key() override {
+        if (on_wait_for_key) on_wait_for_key();
+    }
+};
+
 class ProgramFixture : public ::testing::Test {
 protected:
     // Each test case runs as its own process under ctest, so changing the working directory
@@ -120,7 +132,7 @@ protected:
     int pixel(int x, int y) const { return runtime.surface.pixel(x, y); }
 
     TempDir dir;
-    screen::HeadlessBackend backend;
+    KeyWaitBackend backend;
     screen::Runtime runtime{backend};
 
 private:
