@@ -1,8 +1,9 @@
 // The user32 stand-in as Kibplot calls it: GetMenuItemInfoA never writes past the count of
-// bytes the caller gives for the item's text.
+// bytes the caller gives for the item's text, and tells the text's whole length in cch.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/win32/win32.h"
@@ -23,7 +24,7 @@ struct Win32Test : ::testing::Test {
     }
 };
 
-TEST_F(Win32Test, GetMenuItemInfoAWritesAtMostCchBytesOfTheItemsText) {
+TEST_F(Win32Test, GetMenuItemInfoAWritesAtMostCchBytesAndTellsTheTextsLength) {
     auto create_menu = bound<CreateMenuFunction>("CreateMenu");
     auto insert_item = bound<InsertMenuItemAFunction>("InsertMenuItemA");
     auto get_item_info = bound<GetMenuItemInfoAFunction>("GetMenuItemInfoA");
@@ -39,16 +40,21 @@ TEST_F(Win32Test, GetMenuItemInfoAWritesAtMostCchBytesOfTheItemsText) {
     item.cch = 4;
     ASSERT_EQ(insert_item(menu, 0, TRUE_VALUE, &item), 1);
 
+    // The text is 15 characters long; after the call cch holds that length, however many of
+    // them the buffer took.
     struct Case {
         uint32_t cch;
         std::string written;  // cch - 1 characters at most, then the NUL
+        std::optional<uint32_t> cch_after;
     };
     const Case cases[] = {
-        {1, std::string("\0", 1)},
-        {4, std::string("Edi\0", 4)},  // what Kibplot gives
-        {15, std::string("Edit setup fil\0", 15)},
-        {16, std::string("Edit setup file\0", 16)},
-        {40, std::string("Edit setup file\0", 16)},
+        // No room even for the NUL: nothing is written (and what cch then says is left open).
+        {0, "", std::nullopt},
+        {1, std::string("\0", 1), 15},
+        {4, std::string("Edi\0", 4), 15},  // what Kibplot gives
+        {15, std::string("Edit setup fil\0", 15), 15},
+        {16, std::string("Edit setup file\0", 16), 15},
+        {40, std::string("Edit setup file\0", 16), 15},
     };
     constexpr char UNTOUCHED = '#';
     for (const Case& c : cases) {
@@ -64,6 +70,9 @@ TEST_F(Win32Test, GetMenuItemInfoAWritesAtMostCchBytesOfTheItemsText) {
         EXPECT_EQ(std::string(buffer, c.written.size()), c.written);
         EXPECT_EQ(std::string(buffer + c.written.size(), sizeof buffer - c.written.size()),
                   std::string(sizeof buffer - c.written.size(), UNTOUCHED));
+        if (c.cch_after) {
+            EXPECT_EQ(record.cch, *c.cch_after);
+        }
     }
 }
 
