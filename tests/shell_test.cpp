@@ -1,5 +1,5 @@
 // The command interpreter stand-in: which opener each command line stands for, and that a
-// started opener is detached and reaped.
+// started opener is detached, in a session of its own, and reaped.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,8 +7,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/shell/shell.h"
 #include "support/temp_dir.h"
@@ -54,23 +57,53 @@ TEST(ShellOpener, EachLineStandsForItsOpener) {
     }
 }
 
+// Puts a stand-in for the desktop's opener first on the PATH: a script that runs `commands`,
+// with $RECORD naming the file `record` in `dir`, into which it writes whole lines at once.
+void fake_opener(const testing_support::TempDir& dir, const std::string& commands) {
+    const std::filesystem::path record = dir.path() / "record";
+    dir.write("xdg-open", "#!/bin/sh\nRECORD='" + record.string() + "'\n{\n" + commands +
+                              "\n} > \"$RECORD.part\" && mv \"$RECORD.part\" \"$RECORD\"\n");
+    std::filesystem::permissions(dir.path() / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string path = dir.path().string() + ":" + std::getenv("PATH");
+    setenv("PATH", path.c_str(), 1);
+}
+
+// The lines the stand-in recorded, once it has: waits with a bound generous enough for a busy
+// machine. Nothing when it never did.
+std::vector<std::string> recorded_lines(const testing_support::TempDir& dir) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!std::filesystem::exists(dir.path() / "record")) {
+        if (std::chrono::steady_clock::now() > deadline) return {};
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::ifstream in(dir.path() / "record");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 TEST(ShellOpener, StartsARecordingOpenerFromThePathAndLeavesNoChild) {
     testing_support::TempDir dir;
-    std::filesystem::path record = dir.path() / "record";
-    dir.write("xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + record.string() + "'\n");
-    std::filesystem::permissions(dir.path() / "xdg-open", std::filesystem::perms::owner_all);
-    std::string path = dir.path().string() + ":" + std::getenv("PATH");
-    setenv("PATH", path.c_str(), 1);
-
+    fake_opener(dir, "printf '%s\\n' \"$@\"");
     shell::run_shell_command("CMD /C start KibHelp.htm");
-    std::string recorded;
-    for (int i = 0; i < 200 && recorded.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream in(record);
-        std::getline(in, recorded);
-    }
-    EXPECT_EQ(recorded, "KibHelp.htm");
+    EXPECT_EQ(recorded_lines(dir), Words{"KibHelp.htm"});
     // The reaper collects the opener: no zombie child stays behind.
+    EXPECT_TRUE(no_child_left());
+}
+
+// The opener leads a session of its own, so that a Ctrl+C or a hang-up from the terminal the
+// program was started from, meant for the program, does not reach the editor or the page.
+TEST(ShellOpener, TheOpenerRunsInASessionOfItsOwn) {
+    testing_support::TempDir dir;
+    // Its process id, then its session's: the sixth field of /proc/PID/stat (the second, the
+    // script's name, holds no blank).
+    fake_opener(dir, "echo $$\nset -- $(cat /proc/$$/stat)\necho $6");
+    shell::run_shell_command("CMD /C start KibHelp.htm");
+    const std::vector<std::string> ids = recorded_lines(dir);
+    ASSERT_EQ(ids.size(), 2u) << "the opener did not record its ids";
+    const pid_t opener = std::stoi(ids[0]), session = std::stoi(ids[1]);
+    EXPECT_NE(session, getsid(0)) << "the opener runs in the test's own session";
+    EXPECT_EQ(session, opener) << "the opener does not lead its session";
     EXPECT_TRUE(no_child_left());
 }
 
