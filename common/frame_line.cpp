@@ -1,10 +1,8 @@
 // The rules of the FrameLog line that Kibplot and Kibraw read alike.
 #include "common/frame_line.h"
 
-#include <cassert>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -29,8 +27,6 @@ std::string_view columns_of(std::string_view line, int first, int width) {
     return line.substr(start, static_cast<size_t>(width));
 }
 
-int hex_digit(char c) { return screen::hex_digit_value(static_cast<unsigned char>(c)); }
-
 // A decimal field of digits only, as nearly every SpacedDecimal field is: its value, which is
 // the reading that string_value gives it. False for any other text, which takes the general
 // reading.
@@ -45,46 +41,23 @@ bool plain_digits(std::string_view text, int32_t& value) {
     return true;
 }
 
-// The reading of "&H" and the field's text: the hexadecimal digits from the first character
-// up to the first that is none. Three digits cannot overflow, and the whole number needs no
+// The reading of "&H" and a field's text: the hexadecimal digits from the first character up
+// to the first that is none. Three digits cannot overflow, and the whole number needs no
 // rounding, so it is formed as an integer.
-inline int32_t hex_reading(std::string_view line, const Columns& at) {
+int32_t hex_reading(std::string_view text) {
     int32_t value = 0;
-    for (char c : columns_of(line, at.first, at.width)) {
-        int digit = hex_digit(c);
+    for (char c : text) {
+        const int digit = screen::hex_digit_value(static_cast<unsigned char>(c));
         if (digit < 0) break;
         value = value * 16 + digit;
     }
     return value;
 }
 
-// The fields of a line that holds all their columns, as nearly every line does, are read at
-// the kind's fixed columns: three hexadecimal characters, or four decimal ones, each.
-inline int32_t whole_hex_field(const unsigned char* at) {
-    // The digits from the first up to the first that is none.
-    const int high = screen::detail::HEX_DIGIT_VALUES[at[0]];
-    if (high < 0) return 0;
-    const int middle = screen::detail::HEX_DIGIT_VALUES[at[1]];
-    if (middle < 0) return high;
-    const int low = screen::detail::HEX_DIGIT_VALUES[at[2]];
-    if (low < 0) return high * 16 + middle;
-    return high * 256 + middle * 16 + low;
-}
-
-// Four decimal digits, as SpacedDecimal writes nearly every field: false for any other text,
-// which takes the general reading.
-inline bool four_digits(const unsigned char* at, int32_t& value) {
-    const unsigned d0 = at[0] - '0', d1 = at[1] - '0', d2 = at[2] - '0', d3 = at[3] - '0';
-    if ((d0 > 9) | (d1 > 9) | (d2 > 9) | (d3 > 9)) return false;
-    value = static_cast<int32_t>(d0 * 1000 + d1 * 100 + d2 * 10 + d3);
-    return true;
-}
-
-constexpr size_t FIELD_STEP[5] = {0, 3, 3, 4, 5};
-constexpr size_t WHOLE_LENGTH[5] = {0, 29, 29, 36, 44};  // the end of the last field
-constexpr size_t FIELDS_START = 5;                        // column 6, 0-based
-
 #ifdef __SSE2__
+constexpr size_t FIELDS_START = 5;  // column 6, 0-based
+constexpr size_t FIELD_STEP[5] = {0, 3, 3, 4, 5};
+
 // Sixteen characters at a time, for a line whose field characters are all digits, as nearly
 // every line's are. The characters of the fields from column 6 on are taken in two or three
 // overlapping blocks of sixteen; each gives every character's digit value and a bit for each
@@ -225,37 +198,17 @@ Value decimal_field(std::string_view text, Convert convert) {
 template <typename Value, typename Convert>
 void read_kind_fields(std::string_view line, int kind, Value (&values)[FIELD_COUNT],
                       Convert convert) {
-    assert(kind >= PackedHex && kind <= SpacedDecimal);
-    if (kind < PackedHex || kind > SpacedDecimal) kind = PackedHex;
 #ifdef __SSE2__
     if (fields_at_once<false>(line, kind, values)) return;
 #endif
-    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
-    const size_t step = FIELD_STEP[kind];
-    if (line.size() >= WHOLE_LENGTH[kind]) {
-        const unsigned char* at = bytes + FIELDS_START;
-        if (kind != SpacedDecimal) {
-            for (int field = 0; field < FIELD_COUNT; ++field, at += step)
-                values[field] = static_cast<Value>(whole_hex_field(at));
-            return;
-        }
-        for (int field = 0; field < FIELD_COUNT; ++field, at += step) {
-            int32_t value;
-            values[field] =
-                four_digits(at, value)
-                    ? static_cast<Value>(value)
-                    : decimal_field<Value>(std::string_view(reinterpret_cast<const char*>(at), 4),
-                                           convert);
-        }
-        return;
-    }
-    // A line cut short within its fields: each field as far as the line reaches.
+    // A line cut short within its fields, or whose fields hold more than digits: each field as
+    // far as the line reaches.
     const KindLayout& layout = kind_layout(kind);
     for (int field = 0; field < FIELD_COUNT; ++field) {
         const Columns& at = layout.fields[field];
-        values[field] = layout.decimal
-                            ? decimal_field<Value>(columns_of(line, at.first, at.width), convert)
-                            : static_cast<Value>(hex_reading(line, at));
+        const std::string_view text = columns_of(line, at.first, at.width);
+        values[field] = layout.decimal ? decimal_field<Value>(text, convert)
+                                       : static_cast<Value>(hex_reading(text));
     }
 }
 
@@ -294,33 +247,23 @@ void unshift_and_read_singles(screen::Runtime& runtime, std::string& line, int k
 }
 
 void unshift_frame(screen::Runtime& runtime, std::string& line, int code_step) {
-    if (line.size() >= UNSHIFT_LAST) {
-        // Every column is there, so no step can fail: rewrite the 24 bytes directly, eight at
-        // a time. A byte's top bit after adding 16 to its low seven bits, or its own top bit,
-        // marks a code of 112 or more; such a byte loses 64, which never borrows from the next.
-        static_assert(UNSHIFT_LAST - UNSHIFT_FIRST + 1 == 24 && UNSHIFT_ABOVE == 111 &&
-                      UNSHIFT_BY == 64);
-        char* bytes = line.data() + UNSHIFT_FIRST - 1;
-        int i = 0;
 #ifdef __SSE2__
-        // The first sixteen at once: a code of 112 or more is the larger of itself and 112.
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-        const __m128i marked = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(112)), v);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes),
-                         _mm_sub_epi8(v, _mm_and_si128(marked, _mm_set1_epi8(UNSHIFT_BY))));
-        i = 16;
-#endif
-        for (; i < 24; i += 8) {
-            uint64_t chunk;
-            std::memcpy(&chunk, bytes + i, 8);
-            const uint64_t marked =
-                (((chunk & 0x7F7F7F7F7F7F7F7FULL) + 0x1010101010101010ULL) | chunk) &
-                0x8080808080808080ULL;
-            chunk -= marked >> 1;
-            std::memcpy(bytes + i, &chunk, 8);
-        }
+    if (line.size() >= UNSHIFT_LAST) {
+        // Every column is there, so no step can fail: the 24 bytes are rewritten as two blocks
+        // of sixteen, from column 6 and from column 14, which end at column 29 and so within
+        // the line. Both are loaded before either is stored, so none of the eight columns they
+        // share is unshifted twice.
+        constexpr size_t SECOND = UNSHIFT_LAST - UNSHIFT_FIRST + 1 - 16;
+        auto* bytes = reinterpret_cast<__m128i*>(line.data() + FIELDS_START);
+        auto* second = reinterpret_cast<__m128i*>(line.data() + FIELDS_START + SECOND);
+        const __m128i first_block = unshifted_block(_mm_loadu_si128(bytes), 0);
+        const __m128i second_block = unshifted_block(_mm_loadu_si128(second), SECOND);
+        _mm_storeu_si128(bytes, first_block);
+        _mm_storeu_si128(second, second_block);
         return;
     }
+#endif
+    // A line that lacks some of the columns, or a build without the blocks: a column at a time.
     for (int column = UNSHIFT_FIRST; column <= UNSHIFT_LAST; ++column) {
         int code = 0;
         runtime.step(code_step, [&] {

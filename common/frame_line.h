@@ -49,7 +49,7 @@ inline constexpr KindLayout KIND_LAYOUTS[5] = {
 // The layout of kinds 1 to 4.
 inline const KindLayout& kind_layout(int kind) {
     assert(kind >= PackedHex && kind <= SpacedDecimal);  // kind 0 decodes nothing
-    return KIND_LAYOUTS[kind >= PackedHex && kind <= SpacedDecimal ? kind : PackedHex];
+    return KIND_LAYOUTS[kind];
 }
 
 // Sets `text` to the character at a 1-based column as a text of one character, or to the empty
@@ -67,22 +67,19 @@ inline void assign_column_text(std::string& text, std::string_view line, int col
     }
 }
 
-// The kind of a line from its 5th character: its position in "|.z<". An empty marker (a line of
-// fewer than 5 characters) is found at position 1, so such a line counts as PackedHex.
+// The kind of a line from its 5th character, the text of one column as assign_column_text
+// leaves it: its position in "|.z<". An empty marker (a line of fewer than 5 characters) is
+// found at position 1, so such a line counts as PackedHex.
 inline int frame_kind(std::string_view kind_marker) {
-    if (kind_marker.size() == 1) {
-        switch (kind_marker[0]) {
-        case '|': return PackedHex;
-        case '.': return ShiftedHex;
-        case 'z': return SpacedHex;
-        case '<': return SpacedDecimal;
-        default: return NoKind;
-        }
-    }
+    assert(kind_marker.size() <= 1);
     if (kind_marker.empty()) return PackedHex;
-    // A longer text is found where it stands in "|.z<", if anywhere.
-    const size_t at = std::string_view("|.z<").find(kind_marker);
-    return at == std::string_view::npos ? NoKind : static_cast<int>(at) + 1;
+    switch (kind_marker[0]) {
+    case '|': return PackedHex;
+    case '.': return ShiftedHex;
+    case 'z': return SpacedHex;
+    case '<': return SpacedDecimal;
+    default: return NoKind;
+    }
 }
 
 // Whether an end marker is the kind's terminator (an empty one, from a short line, is not).

@@ -158,9 +158,24 @@ TEST(FrameFields, RandomLinesReadAsTheirFieldsOneByOne) {
     }
 }
 
-// Unshifting and reading in one call against the two in turn: the fields, the line left, and
-// the messages of the columns that a short line lacks. Lines of every kind, with characters of
-// columns 6 to 29 shifted up by 64 as a shifting writer does, and the bytes around 112.
+// Unshifting by its rule, formed from the layer's text operations: each of columns 6 to 29 in
+// its own step, which fails where the line lacks the column; a code above 111 becomes the
+// character 64 codes lower.
+void unshift_by_the_rule(screen::Runtime& runtime, std::string& line, int code_step) {
+    for (int column = 6; column <= 29; ++column) {
+        runtime.step(code_step, [&] {
+            const int code = screen::first_char_code(screen::middle_substring(line, column, 1));
+            if (code > 111)
+                screen::overwrite_substring(line, column, 1,
+                                            screen::string_from_char_code(code - 64));
+        });
+    }
+}
+
+// Unshifting alone, and unshifting and reading in one call, against the rule and then the
+// reading in turn: the fields, the line left, and the messages of the columns that a short line
+// lacks. Lines of every kind, with characters of columns 6 to 29 shifted up by 64 as a shifting
+// writer does, and the bytes around 112.
 TEST(FrameFields, UnshiftingAndReadingAtOnceIsTheTwoInTurn) {
     std::mt19937 random(29);
     std::uniform_real_distribution<double> chance(0, 1);
@@ -177,10 +192,18 @@ TEST(FrameFields, UnshiftingAndReadingAtOnceIsTheTwoInTurn) {
             }
             SCOPED_TRACE("kind " + std::to_string(kind) + " line \"" + line + "\"");
 
-            screen::HeadlessBackend turn_backend, once_backend;
-            screen::Runtime turn_runtime(turn_backend), once_runtime(once_backend);
-            std::string turn_line = line, once_line = line;
-            if (kind != common::PackedHex) common::unshift_frame(turn_runtime, turn_line, 7);
+            screen::HeadlessBackend turn_backend, alone_backend, once_backend;
+            screen::Runtime turn_runtime(turn_backend), alone_runtime(alone_backend),
+                once_runtime(once_backend);
+            std::string turn_line = line, alone_line = line, once_line = line;
+            if (kind != common::PackedHex) {
+                unshift_by_the_rule(turn_runtime, turn_line, 7);
+                common::unshift_frame(alone_runtime, alone_line, 7);
+                ASSERT_EQ(alone_line, turn_line);
+                ASSERT_EQ(alone_backend.messages.size(), turn_backend.messages.size());
+                for (size_t m = 0; m < alone_backend.messages.size(); ++m)
+                    ASSERT_EQ(alone_backend.messages[m].text, turn_backend.messages[m].text);
+            }
             int32_t turn_values[common::FIELD_COUNT], once_values[common::FIELD_COUNT];
             float turn_singles[common::FIELD_COUNT], once_singles[common::FIELD_COUNT];
             common::field_values_32(turn_line, kind, turn_values);
@@ -211,12 +234,16 @@ TEST(FrameFields, KindOfTheFifthCharacter) {
         int kind;
     };
     const KindCase cases[] = {
-        {"|", 1}, {".", 2}, {"z", 3}, {"<", 4}, {"", 1},  {"Z", 0},  {"x", 0}, {">", 0},
-        {" ", 0}, {"\xFC", 0}, {"|.", 1}, {".z", 2}, {"z<", 3}, {"<|", 0}, {"|.z<", 1}, {"||", 0},
+        {"|", 1}, {".", 2}, {"z", 3}, {"<", 4}, {"", 1}, {"Z", 0}, {"x", 0}, {">", 0},
+        {" ", 0}, {"\xFC", 0},
     };
-    for (const KindCase& c : cases) {
+    for (const KindCase& c : cases)
         EXPECT_EQ(common::frame_kind(c.marker), c.kind) << "\"" << c.marker << "\"";
-        EXPECT_EQ(common::frame_kind(c.marker), screen::find_substring("|.z<", c.marker));
+    // Every character the column can hold: its position in "|.z<".
+    for (int code = 0; code < 256; ++code) {
+        const std::string marker(1, static_cast<char>(code));
+        EXPECT_EQ(common::frame_kind(marker), screen::find_substring("|.z<", marker))
+            << "code " << code;
     }
 }
 

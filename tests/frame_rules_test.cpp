@@ -2,6 +2,7 @@
 // 32-bit rule, at the edges of their ranges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -65,25 +66,35 @@ TEST(FrameRules, TheThirtyTwoBitRuleKeepsTheLowBits) {
     }
 }
 
-// Every code in every unshifted column: a code above 111 becomes the character 64 codes lower,
-// any other stays, and columns 1 to 5 and from 30 on never change.
+// Every code in every column of lines of every length up to 32: a code above 111 becomes the
+// character 64 codes lower in columns 6 to 29, any other stays, and columns 1 to 5 and from 30
+// on never change. Each of columns 6 to 29 that the line lacks fails a step of its own with an
+// illegal function call.
 TEST(FrameRules, UnshiftingRewritesEveryCodeAboveOneHundredEleven) {
-    screen::HeadlessBackend backend;
-    screen::Runtime runtime(backend);
-    for (int code = 0; code < 256; ++code) {
-        for (int column = 1; column <= 32; ++column) {
-            std::string line(32, 'p');  // 'p' (112) becomes '0'
-            line[static_cast<size_t>(column - 1)] = static_cast<char>(code);
+    for (size_t length = 0; length <= 32; ++length) {
+        screen::HeadlessBackend backend;
+        screen::Runtime runtime(backend);
+        for (int code = 0; code < 256; ++code) {
+            // Across the codes, each column meets every code, the 112 of 'p' included.
+            std::string line(length, ' ');
+            for (size_t i = 0; i < length; ++i)
+                line[i] = static_cast<char>((code + 37 * i) % 256);
             std::string expected = line;
-            for (int c = 6; c <= 29; ++c) {
-                unsigned char was = static_cast<unsigned char>(expected[static_cast<size_t>(c - 1)]);
-                if (was > 111) expected[static_cast<size_t>(c - 1)] = static_cast<char>(was - 64);
+            for (size_t at = 5; at < 29 && at < length; ++at) {
+                const auto was = static_cast<unsigned char>(expected[at]);
+                if (was > 111) expected[at] = static_cast<char>(was - 64);
             }
+            backend.messages.clear();
             common::unshift_frame(runtime, line, 452);
-            ASSERT_EQ(line, expected) << "code " << code << " at column " << column;
+            ASSERT_EQ(line, expected) << "code " << code << " in a line of " << length;
+            const size_t missing = length >= 29 ? 0 : 29 - std::max<size_t>(length, 5);
+            ASSERT_EQ(backend.messages.size(), missing) << "a line of " << length;
+            for (const screen::HeadlessBackend::Message& message : backend.messages) {
+                EXPECT_EQ(message.caption, "Unhandled Error #5");
+                EXPECT_EQ(message.text.rfind("Line:452\n", 0), 0u) << message.text;
+            }
         }
     }
-    EXPECT_TRUE(backend.messages.empty());
 }
 
 }  // namespace
