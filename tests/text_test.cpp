@@ -14,7 +14,6 @@ namespace {
 
 using testing_support::error_of;
 
-// The error code that `f` raises, or -1 when it returns normally.
 struct ReadingCase {
     const char* text;
     long double expected;
@@ -33,10 +32,12 @@ const ReadingCase READING_CASES[] = {
     {"  &HFF", 255},
     {"&H000000000000000000FF", 255},
     {"&HFFFFFFFFFFFFFFFF", 18446744073709551615.0L},
+    {"&H0000000000000000FFFFFFFFFFFFFFFF", 18446744073709551615.0L},
     {"&O17", 15},
     {"&o777", 511},
     {"&O8", 0},
     {"&O1777777777777777777777", 18446744073709551615.0L},
+    {"&O000000000000000000000000000017", 15},
     {"-&HFF", 0},
     {"&X12", 0},
     {"  26", 26},
@@ -81,6 +82,21 @@ TEST(StringValue, ReadsFieldTexts) {
     }
 }
 
+// Every byte, as a plain char (negative above 127) and as a code, and the end of the data.
+TEST(HexDigitValue, DigitsOfEitherCaseAndNothingElse) {
+    const std::string upper = "0123456789ABCDEF", lower = "0123456789abcdef";
+    for (int code = -128; code <= 256; ++code) {
+        int expected = -1;
+        if (code >= 0 && code <= 255) {
+            for (const std::string& digits : {upper, lower}) {
+                const size_t at = digits.find(static_cast<char>(code));
+                if (at != std::string::npos) expected = static_cast<int>(at);
+            }
+        }
+        EXPECT_EQ(hex_digit_value(code), expected) << "code " << code;
+    }
+}
+
 TEST(StringValue, HugeDecimalExponentIsInfiniteWithoutError) {
     EXPECT_EQ(string_value("1E99999"), HUGE_VALL);
     EXPECT_EQ(string_value("-1D99999"), -HUGE_VALL);
@@ -108,6 +124,8 @@ TEST(StringValue, LongNumbersReadAsAllTheirDigitsSay) {
          tie + "." + std::string(100, '0') + "1", 18446744073709551618.0L},
         {"a tie with a digit beyond a million zeros rounds up",
          tie + "." + million_zeros + "1", 18446744073709551618.0L},
+        {"a tie with a far digit before the exponent rounds up",
+         tie + std::string(25, '0') + "1E-26", 18446744073709551618.0L},
         {"just below a tie rounds down", "18446744073709551616." + std::string(100, '9'),
          18446744073709551616.0L},
     };

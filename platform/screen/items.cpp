@@ -92,20 +92,18 @@ struct NumberItem {
     bool overflow = false;  // a hexadecimal or octal value beyond 64 bits
 };
 
-// "&H" and "&O" digits, as an unsigned 64-bit value.
-NumberItem read_radix_digits(InputFile& file, int bits_per_digit) {
-    NumberItem item;
-    const int radix = 1 << bits_per_digit;
-    uint64_t value = 0;
+// "&H" and "&O" digits, as an unsigned 64-bit value: all of them are taken from the file,
+// then read as the same digits in a text are.
+NumberItem read_radix_item(InputFile& file, int bits_per_digit) {
+    std::string digits;
     for (int c = file.peek();; c = file.peek()) {
         const int digit = hex_digit_value(c);
-        if (digit < 0 || digit >= radix) break;
-        if (value > (UINT64_MAX >> bits_per_digit)) item.overflow = true;
-        value = (value << bits_per_digit) | static_cast<uint64_t>(digit);
+        if (digit < 0 || digit >= 1 << bits_per_digit) break;
+        digits.push_back(static_cast<char>(c));
         file.skip();
     }
-    if (!item.overflow) item.value = static_cast<long double>(value);
-    return item;
+    const Reading reading = read_radix_digits(digits, bits_per_digit);
+    return {reading.value, reading.overflow};
 }
 
 NumberItem read_decimal(InputFile& file) {
@@ -196,10 +194,10 @@ NumberItem read_number_item(InputFile& file) {
         c = file.peek();
         if (c == 'H' || c == 'h') {
             file.skip();
-            item = read_radix_digits(file, 4);
+            item = read_radix_item(file, 4);
         } else if (c == 'O' || c == 'o') {
             file.skip();
-            item = read_radix_digits(file, 3);
+            item = read_radix_item(file, 3);
         }
     } else {
         item = read_decimal(file);

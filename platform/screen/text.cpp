@@ -45,69 +45,35 @@ private:
     size_t i_ = 0;
 };
 
-// Hexadecimal digits from the first character on. Leading zeros are not significant, so a
-// long run of them still reads; a 17th significant digit would not fit 64 bits.
-Reading read_hexadecimal(std::string_view digits) {
-    uint64_t value = 0;
-    int significant = 0;
-    for (char c : digits) {
-        int d = hex_digit_value(c);
-        if (d < 0) break;
-        if (value == 0 && d == 0) continue;
-        if (++significant > 16) return {0, true};
-        value = value << 4 | static_cast<uint64_t>(d);
-    }
-    return {static_cast<long double>(value), false};
-}
-
-Reading read_octal(std::string_view digits) {
-    uint64_t value = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '7') break;
-        if (value >> 61 != 0) return {0, true};
-        value = value << 3 | static_cast<uint64_t>(c - '0');
-    }
-    return {static_cast<long double>(value), false};
-}
-
 // strtold follows LC_NUMERIC; the number texts always use a point, whatever the process locale.
 locale_t c_numeric_locale() {
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t{});
     return locale;
 }
 
-// A decimal number, with blanks and tabs skipped wherever they stand. The characters that
-// fit are gathered into a clean text for strtold, which rounds correctly; plain whole numbers
-// (the usual field texts) are summed directly, which is exact up to 19 digits. Every digit is
-// copied: read_decimal calls it only where the digits it keeps cannot settle the value.
+// A decimal number read with every digit, blanks and tabs skipped wherever they stand: the
+// characters that fit are gathered into a clean text for strtold, which rounds correctly.
+// read_decimal calls it only where the digits it keeps cannot settle the value, so the text
+// has more significant digits than it keeps.
 long double read_decimal_every_digit(std::string_view text) {
     std::string clean;
     DecimalScanner scan(text);
     const bool negative = scan.take_sign();
     char c = scan.current();
-    uint64_t whole = 0;
-    int mantissa_digits = 0;
     while (c >= '0' && c <= '9') {
-        if (mantissa_digits < 19) whole = whole * 10 + static_cast<uint64_t>(c - '0');
         clean += c;
-        ++mantissa_digits;
         c = scan.advance();
     }
-    bool plain_whole = true;
     if (c == '.') {
-        plain_whole = false;
         clean += c;
         c = scan.advance();
         while (c >= '0' && c <= '9') {
             clean += c;
-            ++mantissa_digits;
             c = scan.advance();
         }
     }
-    if (mantissa_digits == 0) return 0;
     if (c == 'D' || c == 'd' || c == 'E' || c == 'e') {
         // strtold stops by itself where the exponent has no digits ("1E", "1E-").
-        plain_whole = false;
         clean += 'e';
         c = scan.advance();
         if (c == '+' || c == '-') {
@@ -119,13 +85,8 @@ long double read_decimal_every_digit(std::string_view text) {
             c = scan.advance();
         }
     }
-    long double value;
-    if (plain_whole && mantissa_digits <= 19) {
-        value = static_cast<long double>(whole);
-    } else {
-        // A huge exponent gives HUGE_VALL and a tiny one 0 or a subnormal: neither is an error.
-        value = strtold_l(clean.c_str(), nullptr, c_numeric_locale());
-    }
+    // A huge exponent gives HUGE_VALL and a tiny one 0 or a subnormal: neither is an error.
+    const long double value = strtold_l(clean.c_str(), nullptr, c_numeric_locale());
     return negative ? -value : value;
 }
 
@@ -272,14 +233,26 @@ std::string string_of_spaces(int64_t n) {
     return std::string(static_cast<size_t>(n), ' ');
 }
 
+Reading read_radix_digits(std::string_view digits, int bits_per_digit) {
+    uint64_t value = 0;
+    for (char c : digits) {
+        const int digit = hex_digit_value(static_cast<unsigned char>(c));
+        if (digit < 0 || digit >= 1 << bits_per_digit) break;
+        // Leading zeros leave the value 0, so any number of them still reads.
+        if (value > UINT64_MAX >> bits_per_digit) return {0, true};
+        value = value << bits_per_digit | static_cast<uint64_t>(digit);
+    }
+    return {static_cast<long double>(value), false};
+}
+
 Reading read_number_text(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && is_blank(text[i])) ++i;
     if (i + 1 < text.size() && text[i] == '&') {
         // No blank is skipped after "&H": a field that starts with a blank reads 0.
         char radix = text[i + 1];
-        if (radix == 'H' || radix == 'h') return read_hexadecimal(text.substr(i + 2));
-        if (radix == 'O' || radix == 'o') return read_octal(text.substr(i + 2));
+        if (radix == 'H' || radix == 'h') return read_radix_digits(text.substr(i + 2), 4);
+        if (radix == 'O' || radix == 'o') return read_radix_digits(text.substr(i + 2), 3);
         return {0, false};
     }
     return {read_decimal(text.substr(i)), false};

@@ -1,29 +1,22 @@
 // Text functions of the layer. Texts are 8-bit byte strings; positions are 1-based.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace screen {
 
-namespace detail {
-constexpr std::array<int8_t, 256> HEX_DIGIT_VALUES = [] {
-    std::array<int8_t, 256> values{};
-    for (int c = 0; c < 256; ++c)
-        values[c] = c >= '0' && c <= '9'   ? static_cast<int8_t>(c - '0')
-                    : c >= 'A' && c <= 'F' ? static_cast<int8_t>(c - 'A' + 10)
-                    : c >= 'a' && c <= 'f' ? static_cast<int8_t>(c - 'a' + 10)
-                                           : int8_t{-1};
-    return values;
-}();
-}  // namespace detail
-
 // The value of a hexadecimal digit, either case, or -1 for any other byte (a plain char above
 // 127 included) and for -1, the end of the data. One rule for "&H" texts, "&H" settings items
 // and the FrameLog's hexadecimal fields.
-inline int hex_digit_value(int c) { return c >= 0 && c < 256 ? detail::HEX_DIGIT_VALUES[c] : -1; }
+constexpr int hex_digit_value(int c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    // Setting the bit that tells the cases apart makes "A" to "F" the letters "a" to "f"; only
+    // those and the lower-case ones land there, and a negative c stays negative.
+    const int lower = c | 0x20;
+    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+}
 
 // The characters from `start` on, at most `count` of them; empty when `start` lies beyond the end.
 // A start below 1 or a negative count raises ILLEGAL_FUNCTION_CALL.
@@ -61,5 +54,10 @@ struct Reading {
     bool overflow;
 };
 Reading read_number_text(std::string_view text);
+
+// The digits of an "&H" number (4 bits a digit) or an "&O" one (3 bits), from the first
+// character up to the first that is no digit of the radix; a value beyond 64 bits overflows,
+// while leading zeros never do.
+Reading read_radix_digits(std::string_view digits, int bits_per_digit);
 
 }  // namespace screen
