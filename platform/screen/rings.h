@@ -1,0 +1,35 @@
+// The pixels of a ring: for each offset d from its centre along one axis, the other axis at
+// round(sqrt(r^2 - d^2)), ties to even, kept while |d| does not pass it. The same rule on both
+// axes makes the ring symmetric in all eight octants; for a whole radius it is the midpoint
+// circle.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace screen {
+
+// Centres and radii beyond this cannot be handled with 64-bit pixel arithmetic; no such ring
+// or point is needed on a 640 x 480 surface.
+inline constexpr double COORDINATE_LIMIT = 1e15;
+// Rings up to this radius are drawn from a list of their pixels; larger ones are walked over
+// the surface's rows and columns only.
+inline constexpr double SMALL_RING = 64;
+
+// The other axis's offset at `d` along one axis, for a ring of `radius` (0 once d passes it).
+int64_t ring_height(double radius, int64_t d);
+
+// A small ring's pixels as offsets from its centre, each once and in order, and the same
+// offsets within the 640-pixel-wide pixel array.
+struct RingOffsets {
+    double radius = -1;
+    std::vector<std::pair<int, int>> offsets;
+    std::vector<int> linear;
+    int reach = 0;  // no offset lies further out on either axis
+};
+// For 0 <= radius <= SMALL_RING. The plot draws the same few radii over and over: the last
+// ones are kept, for the calling thread.
+const RingOffsets& small_ring(double radius);
+
+}  // namespace screen
