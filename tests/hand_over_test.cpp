@@ -31,32 +31,41 @@ using namespace std::chrono_literals;
 // Generous: the routine's thread only has to reach the point where it stalls.
 constexpr auto REACH_LIMIT = 30s;
 
-// A place where the routine's thread stops until the test lets it go on.
-class Gate {
+// The stages of a routine's run that the routine and the test wait for in turn, each wait
+// bounded, so that a test that fails midway does not hang.
+class Stages {
 public:
-    // On the routine's thread: says it has arrived, then waits to be let through.
-    void stop_here() {
+    bool wait_for(int wanted) {
         std::unique_lock lock(mutex_);
-        arrived_ = true;
-        changed_.notify_all();
-        changed_.wait(lock, [this] { return opened_; });
+        return changed_.wait_for(lock, REACH_LIMIT, [&] { return stage_ >= wanted; });
     }
-    // On the test's thread.
-    bool wait_for_arrival() {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, REACH_LIMIT, [this] { return arrived_; });
-    }
-    void open() {
+    void advance(int to) {
         std::lock_guard lock(mutex_);
-        opened_ = true;
+        stage_ = to;
         changed_.notify_all();
     }
 
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool arrived_ = false;
-    bool opened_ = false;
+    int stage_ = 0;
+};
+
+// A place where the routine's thread stops until the test lets it go on.
+class Gate {
+public:
+    // On the routine's thread: says it has arrived, then waits to be let through.
+    void stop_here() {
+        stages_.advance(ARRIVED);
+        stages_.wait_for(OPENED);
+    }
+    // On the test's thread.
+    bool wait_for_arrival() { return stages_.wait_for(ARRIVED); }
+    void open() { stages_.advance(OPENED); }
+
+private:
+    static constexpr int ARRIVED = 1, OPENED = 2;
+    Stages stages_;
 };
 
 // A headless backend whose waits, messages and commands can stop at a gate.
@@ -228,25 +237,6 @@ TEST(HandOverTest, WhatWasDrawnIsShownWhileTheRoutineWaits) {
 }
 
 // ---- A routine that keeps drawing --------------------------------------------------------
-
-// The stages of a routine's run that the routine and the test wait for in turn.
-class Stages {
-public:
-    bool wait_for(int wanted) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, REACH_LIMIT, [&] { return stage_ >= wanted; });
-    }
-    void advance(int to) {
-        std::lock_guard lock(mutex_);
-        stage_ = to;
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int stage_ = 0;
-};
 
 TEST(HandOverTest, ABusyRoutineOffersAPictureAtItsNextDrawingCall) {
     HeadlessBackend backend;
