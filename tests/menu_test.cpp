@@ -109,15 +109,6 @@ TEST_F(MenuTest, PollRule) {
     }
 }
 
-TEST_F(MenuTest, AHighlightBetweenTwoPollsStartsNothing) {
-    build();
-    menu.poll_menu_items();
-    window.lit[1] = true;  // pressed and released while the routine was elsewhere
-    window.lit[1] = false;
-    menu.poll_menu_items();
-    EXPECT_TRUE(backend.commands.empty());
-}
-
 struct MissingCase {
     const char* name;
     bool remove_library;

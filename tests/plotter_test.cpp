@@ -667,11 +667,10 @@ TEST_F(PlotterTest, MissingSetupOnTheFirstReloadLeavesThePathABackslashAlone) {
     EXPECT_EQ(setup_reports, missing_file_reports());
     EXPECT_EQ(got[0].description, "File not found");
     EXPECT_EQ(got[1].description, "Bad file name or number");
-    // The path "\" names a folder: the open of the FrameLog fails, and that ends the replay.
+    // The path "\" names a folder: the open of the FrameLog is refused, and that ends the
+    // replay.
     EXPECT_EQ(got[12].step, 260);
-    EXPECT_TRUE(got[12].error == 53 || got[12].error == 76 || got[12].error == 70 ||
-                got[12].error == 68)
-        << got[12];
+    EXPECT_EQ(got[12].error, 70) << got[12];
     EXPECT_EQ(plotter.setup.data_dir, "");
     EXPECT_EQ(plotter.setup.dot_radius, 0);
 }
@@ -1157,7 +1156,7 @@ struct BrokenPath {
     const char* name;
     const char* data_dir;
     const char* data_file_name;
-    int error;  // 0: any of the open errors
+    int error;  // at the open of step 260
 };
 
 class FailedOpenTest : public PlotterTest, public ::testing::WithParamInterface<BrokenPath> {};
@@ -1177,13 +1176,7 @@ TEST_P(FailedOpenTest, EndsTheReplayWithOneMessageAndTheNextReloadTriesAgain) {
     ASSERT_EQ(backend.messages.size(), 1u);
     const ErrorReport report = reports()[0];
     EXPECT_EQ(report.step, 260);
-    if (c.error != 0) {
-        EXPECT_EQ(report.error, c.error);
-    } else {
-        EXPECT_TRUE(report.error == 53 || report.error == 76 || report.error == 70 ||
-                    report.error == 68)
-            << report;
-    }
+    EXPECT_EQ(report.error, c.error) << report;
     EXPECT_EQ(plotter.frame_line, PACKED_HEX);
     EXPECT_EQ(plotter.frame.seq, 26);
 
@@ -1199,7 +1192,7 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, FailedOpenTest,
     ::testing::Values(BrokenPath{"MissingFile", ".", "missing.txt", 53},
                       BrokenPath{"MissingFolder", "nowhere", LOG_NAME, 76},
-                      BrokenPath{"FolderAsFile", ".", "folder", 0}),
+                      BrokenPath{"FolderAsFile", ".", "folder", 70}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlotterTest, NoToAFailedOpenEndsTheProgram) {

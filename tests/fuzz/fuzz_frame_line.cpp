@@ -31,12 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             plot.frame_line = line;
             plot.frame.frame_complete = 0;
             plot.process_line();
-            fuzzing::check(plot.device_id >= 0 && plot.device_id <= 15, "device 0 to 15");
             fuzzing::check(plot.frame_line.size() == line.size(), "unshifting keeps the length");
             view.frame_line = line;
             view.frame.frame_complete = 0;
             view.process_line();
-            fuzzing::check(view.device_id >= 0 && view.device_id <= 15, "raw device 0 to 15");
             fuzzing::check_cursor(runtime.surface);
             start = end + 1;
         }

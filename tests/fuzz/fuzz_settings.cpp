@@ -9,7 +9,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     screen::FileTable files;
     files.open_file(file.path(), 1);
     // Kibplot's 23 items, then Kibraw's 14, each kind in its place; failures are expected.
-    const char kinds[] = "tttitstdistdistdistdistdistditfttftftftftftf";
+    // t: a text, i: a 32-bit integer, d: a double, f: a single.
+    const char kinds[] = "tttit" "tditditditditditdi" "tf" "tftftftftftf";
+    static_assert(sizeof kinds - 1 == 23 + 14);
     for (const char* kind = kinds; *kind; ++kind) {
         try {
             if (*kind == 't') {
