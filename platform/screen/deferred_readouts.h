@@ -75,9 +75,8 @@ struct DeferredPrint {
 class DeferredReadouts {
 public:
     // Keeps a read-out at `place` (a kept place) in `colour`, its cells its own: returns the
-    // print, for the caller to store the value and its kind.
-    // The colour is read where it is stored, late, which keeps it out of a register across
-    // the stores before.
+    // print, for the caller to store the value and its kind. The colour is taken by reference
+    // and read where it is stored, so that it takes no register across the stores before.
     [[gnu::always_inline]] DeferredPrint& keep(const ReadoutPlace& place, const uint8_t& colour,
                                                TextCells& cells) {
         const int r = place.row_ - 1, first = place.column_ - 1, length = place.length_;

@@ -45,7 +45,7 @@ public:
     explicit Surface(Backend& backend);
     ~Surface() { hand_over(); }
 
-    // ---- The hand-over and Pause (see hand_over.h) ---------------------------------------
+    // ---- The hand-over and Pause (see hand_over.h) ------------------------------------------
 
     // The routine's side: lets the presenter copy the surface itself until the next drawing
     // call. Called before anything that may block.
@@ -73,7 +73,7 @@ public:
     // written, so that a test can hold the routine there. The programs leave it empty.
     std::function<void()> while_offering;
 
-    // ---- The screen ------------------------------------------------------------------------
+    // ---- The screen -------------------------------------------------------------------------
 
     // The 640 x 480 16-colour mode: the start palette, foreground 15, then cleared.
     void set_screen_mode();
@@ -81,7 +81,7 @@ public:
     void clear_screen();
     void set_palette_entry(int attribute, int64_t value);
 
-    // ---- Text ------------------------------------------------------------------------------
+    // ---- Text -------------------------------------------------------------------------------
 
     // The foreground of later prints; the cell background is always attribute 0.
     void set_color(int attribute) {
@@ -196,7 +196,7 @@ public:
         return true;
     }
 
-    // ---- Drawing (drawing.cpp) ---------------------------------------------------------------
+    // ---- Drawing (drawing.cpp) --------------------------------------------------------------
 
     // Coordinates are rounded to the nearest pixel, ties to even; off-surface points are left out.
     void set_pixel(double x, double y, int attribute);
@@ -211,7 +211,7 @@ public:
     using PlotColumn = screen::PlotColumn;
     PlotColumn plot_column(double x, double dot_radius);
 
-    // ---- Reads, for tests and the presenter ------------------------------------------------
+    // ---- Reads, for tests and the presenter -------------------------------------------------
 
     int pixel(int x, int y) const;
     Rgb rgb(int attribute) const;
@@ -257,6 +257,7 @@ private:
 
     // printing.cpp and the inline prints: rows and columns of cells are 0-based, the cursor's
     // 1-based.
+
     // Characters at the cursor, all within the rest of its row.
     [[gnu::always_inline]] void put_run(const uint8_t* codes, int count) {
         const int row = cursor_.row - 1, first = cursor_.column - 1;
