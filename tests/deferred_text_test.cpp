@@ -3,7 +3,6 @@
 // at once: the pixels must be the same.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -153,15 +152,19 @@ TEST(DeferredSurface, RandomCallsGiveTheSamePixelsAsDrawingAtOnce) {
     }
 }
 
-TEST(FarLines, AnEndFarOffTheSurfaceReturnsPromptly) {
+// A walk over every pixel of these lines would outlast the test's time limit many times over:
+// only the part on the surface is walked, and it is drawn as the whole line would draw it.
+TEST(FarLines, AnEndFarOffTheSurfaceDrawsOnlyThePartOnTheSurface) {
     HeadlessBackend backend;
     screen::Surface surface(backend);
-    auto start = std::chrono::steady_clock::now();
+    // Within the surface's columns the first line lies a hair above row 100 (by 1e-8 at
+    // x = 0): all of its pixels there are on that row, up to its end at (100, 100).
     surface.draw_line(-1e12, 0, 100, 100, 5, screen::LineKind::LINE);
-    surface.draw_line(1e14, -3e13, -2e14, 4e13, 5, screen::LineKind::LINE);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-    // The part on the surface is still drawn: the first line ends at (100, 100).
-    EXPECT_EQ(surface.pixel(100, 100), 5);
+    // The second crosses row 0 at x = -2.9e13 and never comes near the surface.
+    surface.draw_line(1e14, -3e13, -2e14, 4e13, 6, screen::LineKind::LINE);
+    for (int y = 0; y < screen::SCREEN_HEIGHT; ++y)
+        for (int x = 0; x < screen::SCREEN_WIDTH; ++x)
+            ASSERT_EQ(surface.pixel(x, y), y == 100 && x <= 100 ? 5 : 0) << x << ", " << y;
 }
 
 }  // namespace

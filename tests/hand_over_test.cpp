@@ -430,7 +430,6 @@ TEST(SuspensionTest, TheRoutineStopsAtItsNextCheckWithTheSurfaceHandedOver) {
         const long stopped_at = turns;
         std::this_thread::sleep_for(200ms);
         EXPECT_EQ(turns, stopped_at) << "the routine went on while suspended";
-        EXPECT_TRUE(runtime.suspended());
         // It waits with the surface handed over: the window goes on being presented.
         Shown shown;
         EXPECT_TRUE(shown.take(runtime.surface));

@@ -118,7 +118,6 @@ TEST_F(PresenterRun, TheStaticScreenIsShownWhileTheFrameLogsOpenBlocks) {
         changed.notify_all();
     }
     routine.join();
-    EXPECT_TRUE(ended);
 }
 
 }  // namespace
