@@ -18,35 +18,6 @@ BIG_RADIUS=200
 "$BUILD_DIR/bin/framegen" --device 1 --lines 300000 --output "$BIG_LOG" ||
     fail "framegen could not write $BIG_LOG"
 
-# kibplot_folder LOG [DOT_RADIUS]: a Kibplot folder whose settings name LOG (linked in as
-# frames.log) and plot device 1 with dots of DOT_RADIUS (default 2).
-kibplot_folder() {
-    program_folder kibplot
-    printf '%s\r\n' . frames.log 1 "${2:-2}" I Supply,1,0 Load,1,0 Backup,1,0 Current,1,0 \
-        Inside,1,0 Outside,1,0 >"$PROGRAM_DIR/Kibplot.set"
-    ln "$1" "$PROGRAM_DIR/frames.log" || fail "could not link $1 into $PROGRAM_DIR"
-}
-
-# log_open FILE: the program has a descriptor open on FILE.
-log_open() {
-    local fd inode
-    inode=$(stat -c %i "$1")
-    for fd in /proc/"$PROGRAM_PID"/fd/*; do
-        [[ $(stat -L -c %i "$fd" 2>/dev/null) == "$inode" ]] && return 0
-    done
-    return 1
-}
-
-# bytes_read: how many bytes the program has read from files so far (reads at an offset
-# included, which leave a descriptor's position alone).
-bytes_read() { awk '/^rchar:/ { print $2 }' "/proc/$PROGRAM_PID/io" 2>/dev/null; }
-
-# replay_started LOG: the program has its FrameLog open.
-replay_started() {
-    expect_program_running "before the replay"
-    log_open "$1"
-}
-
 # close_during_replay WHAT TITLE_REGEX: waits until the program reads its frames.log, checks
 # the replay is still under way and closes the window.
 close_during_replay() {

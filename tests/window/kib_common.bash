@@ -77,6 +77,46 @@ program_window() {
     SX=$WIN_X SY=$((WIN_Y + WIN_H - 480))
 }
 
+# kibplot_folder LOG [DOT_RADIUS]: a Kibplot folder whose settings name LOG (linked in as
+# frames.log) and plot device 1 with dots of DOT_RADIUS (default 2).
+kibplot_folder() {
+    program_folder kibplot
+    printf '%s\r\n' . frames.log 1 "${2:-2}" I Supply,1,0 Load,1,0 Backup,1,0 Current,1,0 \
+        Inside,1,0 Outside,1,0 >"$PROGRAM_DIR/Kibplot.set"
+    ln "$1" "$PROGRAM_DIR/frames.log" || fail "could not link $1 into $PROGRAM_DIR"
+}
+
+# A replay of small dots is over in a fraction of a second, faster than a busy machine lets a
+# test see it: a log of device 1's frames only, drawn with rings of radius LONG_REPLAY_RADIUS,
+# takes seconds to replay on any machine.
+LONG_REPLAY_RADIUS=200
+
+# long_replay_log FILE: writes such a log to FILE.
+long_replay_log() {
+    "$BUILD_DIR/bin/framegen" --device 1 --lines 300000 --output "$1" ||
+        fail "framegen could not write $1"
+}
+
+# log_open FILE: the program has a descriptor open on FILE.
+log_open() {
+    local fd inode
+    inode=$(stat -c %i "$1")
+    for fd in /proc/"$PROGRAM_PID"/fd/*; do
+        [[ $(stat -L -c %i "$fd" 2>/dev/null) == "$inode" ]] && return 0
+    done
+    return 1
+}
+
+# replay_started LOG: the program runs and has its FrameLog open.
+replay_started() {
+    expect_program_running "before the replay"
+    log_open "$1"
+}
+
+# bytes_read: how many bytes the program has read from files so far (reads at an offset
+# included, which leave a descriptor's position alone).
+bytes_read() { awk '/^rchar:/ { print $2 }' "/proc/$PROGRAM_PID/io" 2>/dev/null; }
+
 # at X Y: the screen point of surface pixel (X, Y).
 at() { echo $((SX + $1)) $((SY + $2)); }
 

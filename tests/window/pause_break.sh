@@ -15,15 +15,6 @@ NEW_LINE='0931|01A021800400C00FFF1234AB|'
 # Kibplot reloads about every 10 s; a pause this long covers one reload at least.
 RELOAD_PERIOD_SECONDS=13
 
-# kibplot_folder LOG [DOT_RADIUS]: a Kibplot folder whose settings name LOG (linked in as
-# frames.log) and plot device 1 with dots of DOT_RADIUS (default 2).
-kibplot_folder() {
-    program_folder kibplot
-    printf '%s\r\n' . frames.log 1 "${2:-2}" I Supply,1,0 Load,1,0 Backup,1,0 Current,1,0 \
-        Inside,1,0 Outside,1,0 >"$PROGRAM_DIR/Kibplot.set"
-    ln "$1" "$PROGRAM_DIR/frames.log" || fail "could not link $1 into $PROGRAM_DIR"
-}
-
 # kibplot_with_line: Kibplot on a FrameLog of one line, once its panel shows that line.
 kibplot_with_line() {
     LOG=$WORK/small.log
@@ -43,7 +34,15 @@ pause_holds_the_reload() {
     expect_texts "a reload period after Pause" 29 10 "*" "Raw $OLD_LINE"
     focus_and_type "$WINDOW" Escape
     expect_texts "the reload after the key" 29 10 "*" "Raw $NEW_LINE"
-    expect_program_running "Esc after Pause went on to the end step"
+    # An Esc that reached the keyboard buffer would be taken in the first pass after the key,
+    # and the end step would put its prompt on the bottom row; ten passes on it would be shown.
+    sleep 1
+    screenshot
+    local bad
+    IFS=$'\t' read -r bad _ <<<"$(read_cells "$SX" $((SY + 16 * 29)) 25 "*" "$CREAM" \
+        "Press any key to continue")"
+    ((bad != 0)) || fail "Esc after Pause reached the keyboard buffer: the end step's prompt" \
+        "is on the bottom row"
     echo "ok: Pause held the reload; Esc let it go on and stayed out of the keyboard buffer"
     end_with_esc
 }
@@ -58,20 +57,16 @@ close_while_paused() {
     echo "ok: closing the window while paused: ended after $ENDED_MS ms"
 }
 
-# A replay of small dots is over in a fraction of a second, faster than a busy machine lets a
-# test see it: every frame of this one is device 1's, drawn with rings of radius 200, so the
-# replay takes seconds on any machine.
 break_during_replay() {
     local big=$WORK/big.log size read
-    "$BUILD_DIR/bin/framegen" --device 1 --lines 300000 --output "$big" ||
-        fail "framegen could not write $big"
-    kibplot_folder "$big" 200
+    long_replay_log "$big"
+    kibplot_folder "$big" "$LONG_REPLAY_RADIUS"
     start_marked_program "$WORK"
     WINDOW=$(wait_for_window "$KIBPLOT_TITLE") || fail "no visible Kibplot window"
     size=$(stat -c %s "$big")
-    poll "$WAIT_SECONDS" log_is_open "$PROGRAM_DIR/frames.log" ||
+    poll "$WAIT_SECONDS" replay_started "$PROGRAM_DIR/frames.log" ||
         fail "Ctrl+Break during a replay: the FrameLog was not opened within $WAIT_SECONDS s"
-    read=$(awk '/^rchar:/ { print $2 }' "/proc/$PROGRAM_PID/io")
+    read=$(bytes_read)
     ((read < size)) || fail "Ctrl+Break during a replay: the replay was over first"
     before_ending
     focus_and_type "$WINDOW" ctrl+Pause
@@ -119,17 +114,6 @@ break_key() {
     focus_and_type "$WINDOW" "$code"
     expect_ended 1 0 "the Break key (keycode $code)"
     echo "ok: the Break key (keycode $code): ended after $ENDED_MS ms"
-}
-
-# log_is_open FILE: the program has a descriptor open on FILE.
-log_is_open() {
-    local fd inode
-    expect_program_running "before the replay"
-    inode=$(stat -c %i "$1")
-    for fd in /proc/"$PROGRAM_PID"/fd/*; do
-        [[ $(stat -L -c %i "$fd" 2>/dev/null) == "$inode" ]] && return 0
-    done
-    return 1
 }
 
 pause_holds_the_reload
