@@ -179,6 +179,11 @@ void unshift_by_the_rule(screen::Runtime& runtime, std::string& line, int code_s
 TEST(FrameFields, UnshiftingAndReadingAtOnceIsTheTwoInTurn) {
     std::mt19937 random(29);
     std::uniform_real_distribution<double> chance(0, 1);
+    // One runtime for each way, its messages cleared for each line: a runtime holds a whole
+    // surface, too much to make anew for each of twelve thousand lines.
+    screen::HeadlessBackend turn_backend, alone_backend, once_backend;
+    screen::Runtime turn_runtime(turn_backend), alone_runtime(alone_backend),
+        once_runtime(once_backend);
     for (int kind = common::PackedHex; kind <= common::SpacedDecimal; ++kind) {
         for (int round = 0; round < 3000; ++round) {
             std::string line = random_line(random, kind, round);
@@ -192,9 +197,9 @@ TEST(FrameFields, UnshiftingAndReadingAtOnceIsTheTwoInTurn) {
             }
             SCOPED_TRACE("kind " + std::to_string(kind) + " line \"" + line + "\"");
 
-            screen::HeadlessBackend turn_backend, alone_backend, once_backend;
-            screen::Runtime turn_runtime(turn_backend), alone_runtime(alone_backend),
-                once_runtime(once_backend);
+            turn_backend.messages.clear();
+            alone_backend.messages.clear();
+            once_backend.messages.clear();
             std::string turn_line = line, alone_line = line, once_line = line;
             if (kind != common::PackedHex) {
                 unshift_by_the_rule(turn_runtime, turn_line, 7);
