@@ -135,21 +135,24 @@ void Surface::draw_line(double fx1, double fy1, double fx2, double fy2, int attr
     }
 }
 
+void Surface::offsets(int64_t cx, int64_t cy, const RingOffsets& ring, uint8_t a) {
+    if (cx >= ring.reach && cx < SCREEN_WIDTH - ring.reach && cy >= ring.reach &&
+        cy < SCREEN_HEIGHT - ring.reach) {
+        // Wholly on the surface, as nearly every plotted dot is.
+        uint8_t* centre = pixels_.data() + cy * SCREEN_WIDTH + cx;
+        if constexpr (SURFACE_CHECKS)
+            for (auto [dx, dy] : ring.offsets) pending_.expect_drawn(cx + dx, cx + dx, cy + dy);
+        for (int offset : ring.linear) centre[offset] = a;
+    } else {
+        for (auto [dx, dy] : ring.offsets) plot(cx + dx, cy + dy, a);
+    }
+}
+
 void Surface::ring(int64_t cx, int64_t cy, double radius, uint8_t a) {
     if (radius <= SMALL_RING) {
         const RingOffsets& ring = small_ring(radius);
         flush_pixels(cx - ring.reach, cy - ring.reach, cx + ring.reach, cy + ring.reach);
-        if (cx >= ring.reach && cx < SCREEN_WIDTH - ring.reach && cy >= ring.reach &&
-            cy < SCREEN_HEIGHT - ring.reach) {
-            // Wholly on the surface, as nearly every plotted dot is.
-            uint8_t* centre = pixels_.data() + cy * SCREEN_WIDTH + cx;
-            if constexpr (SURFACE_CHECKS)
-                for (auto [dx, dy] : ring.offsets)
-                    pending_.expect_drawn(cx + dx, cx + dx, cy + dy);
-            for (int offset : ring.linear) centre[offset] = a;
-        } else {
-            for (auto [dx, dy] : ring.offsets) plot(cx + dx, cy + dy, a);
-        }
+        offsets(cx, cy, ring, a);
         return;
     }
     // A large ring: walk only the columns and rows of the surface, so the cost does not grow
@@ -195,9 +198,19 @@ void Surface::dot(double x, double y, double dot_radius, uint8_t a) {
     int64_t px, py;
     if (!to_pixel(x, px) || !to_pixel(y, py)) return;
     const int64_t cx = round_half_away(x), cy = round_half_away(y);
+    const double radius = std::fabs(dot_radius);
+    if (radius <= SMALL_RING) {
+        // A small dot's rings are one set of pixels, drawn after one flush of all they cover,
+        // which also covers the centre pixel: it lies at most one pixel from their centre.
+        const RingOffsets& rings = dot_rings(dot_radius);
+        const int64_t reach = std::max(rings.reach, 1);
+        flush_pixels(cx - reach, cy - reach, cx + reach, cy + reach);
+        plot(px, py, a);
+        offsets(cx, cy, rings, a);
+        return;
+    }
     flush_pixels(px, py, px, py);
     plot(px, py, a);
-    const double radius = std::fabs(dot_radius);
     if (!std::isnan(radius)) ring(cx, cy, radius, a);
     if (dot_radius > 1) ring(cx, cy, 1, a);
     if (dot_radius > 2) ring(cx, cy, 2, a);

@@ -21,16 +21,10 @@ bool PlotColumn::stamps(double dot_radius) {
     const double radius = std::fabs(dot_radius);
     if (!(radius <= SMALL_RING)) return false;  // NaN too
     // The rings that Surface::draw_dot draws for it.
-    double radii[3] = {radius};
-    int count = 1;
-    if (dot_radius > 1) radii[count++] = 1;
-    if (dot_radius > 2) radii[count++] = 2;
     uint8_t rows[5] = {};
-    for (int n = 0; n < count; ++n) {
-        for (auto [dx, dy] : small_ring(radii[n]).offsets) {
-            if (std::abs(dx) > 2 || std::abs(dy) > 2) return false;
-            rows[dy + 2] |= static_cast<uint8_t>(1 << (2 - dx));
-        }
+    for (auto [dx, dy] : dot_rings(dot_radius).offsets) {
+        if (std::abs(dx) > 2 || std::abs(dy) > 2) return false;
+        rows[dy + 2] |= static_cast<uint8_t>(1 << (2 - dx));
     }
     return std::equal(std::begin(rows), std::end(rows), std::begin(DOT_OF_TWO));
 }

@@ -17,6 +17,21 @@ int64_t ring_height(double radius, int64_t d) {
     return h > COORDINATE_LIMIT ? static_cast<int64_t>(COORDINATE_LIMIT) : static_cast<int64_t>(h);
 }
 
+namespace {
+// Each pixel once and in order, the same offsets within the pixel array, and the reach.
+void settle(RingOffsets& entry) {
+    std::sort(entry.offsets.begin(), entry.offsets.end());
+    entry.offsets.erase(std::unique(entry.offsets.begin(), entry.offsets.end()),
+                        entry.offsets.end());
+    entry.linear.clear();
+    entry.reach = 0;
+    for (auto [dx, dy] : entry.offsets) {
+        entry.linear.push_back(dy * SCREEN_WIDTH + dx);
+        entry.reach = std::max({entry.reach, std::abs(dx), std::abs(dy)});
+    }
+}
+}  // namespace
+
 const RingOffsets& small_ring(double radius) {
     thread_local RingOffsets cache[4];
     thread_local int next = 0;
@@ -36,15 +51,31 @@ const RingOffsets& small_ring(double radius) {
         entry.offsets.push_back({hh, dd});
         entry.offsets.push_back({-hh, dd});
     }
-    std::sort(entry.offsets.begin(), entry.offsets.end());
-    entry.offsets.erase(std::unique(entry.offsets.begin(), entry.offsets.end()),
-                        entry.offsets.end());
-    entry.linear.clear();
-    entry.reach = 0;
-    for (auto [dx, dy] : entry.offsets) {
-        entry.linear.push_back(dy * SCREEN_WIDTH + dx);
-        entry.reach = std::max({entry.reach, std::abs(dx), std::abs(dy)});
+    settle(entry);
+    return entry;
+}
+
+const RingOffsets& dot_rings(double dot_radius) {
+    // A replay draws every dot with the same radius.
+    thread_local RingOffsets cache[2];
+    thread_local bool used[2] = {};
+    thread_local int next = 0;
+    for (int n = 0; n < 2; ++n)
+        if (used[n] && cache[n].radius == dot_radius) return cache[n];
+    RingOffsets& entry = cache[next];
+    used[next] = true;
+    next = (next + 1) % 2;
+    entry.radius = dot_radius;
+    entry.offsets.clear();
+    double radii[3] = {std::fabs(dot_radius)};
+    int count = 1;
+    if (dot_radius > 1) radii[count++] = 1;
+    if (dot_radius > 2) radii[count++] = 2;
+    for (int n = 0; n < count; ++n) {
+        const RingOffsets& ring = small_ring(radii[n]);
+        entry.offsets.insert(entry.offsets.end(), ring.offsets.begin(), ring.offsets.end());
     }
+    settle(entry);
     return entry;
 }
 

@@ -31,5 +31,10 @@ struct RingOffsets {
 // For 0 <= radius <= SMALL_RING. The plot draws the same few radii over and over: the last
 // ones are kept, for the calling thread.
 const RingOffsets& small_ring(double radius);
+// The rings of a plotted dot as one set of pixels: the ring of |dot_radius|, and those of radius
+// 1 and 2 when `dot_radius` is above 1 and above 2. They are drawn in one colour, so their
+// order does not matter and each pixel is drawn once. For |dot_radius| <= SMALL_RING; `radius`
+// holds `dot_radius` as given. The last ones are kept, for the calling thread.
+const RingOffsets& dot_rings(double dot_radius);
 
 }  // namespace screen

@@ -39,6 +39,7 @@ enum class LineKind { LINE, BOX, FILLED_BOX };
 using Pixels = std::array<uint8_t, SCREEN_WIDTH * SCREEN_HEIGHT>;
 
 class PlotColumn;
+struct RingOffsets;
 
 class Surface {
 public:
@@ -348,6 +349,8 @@ private:
     void span(int64_t x1, int64_t x2, int64_t y, uint8_t attribute);
     // Draws the pending cells that the ring can touch, then the ring.
     void ring(int64_t cx, int64_t cy, double radius, uint8_t attribute);
+    // The pixels of `ring` around (cx, cy), all of whose cells the caller has drawn.
+    void offsets(int64_t cx, int64_t cy, const RingOffsets& ring, uint8_t attribute);
     // draw_dot within a drawing call already begun.
     void dot(double x, double y, double dot_radius, uint8_t attribute);
 
