@@ -195,14 +195,11 @@ Value decimal_field(std::string_view text, Convert convert) {
 // The fields of a line of `kind`, each kept as a `Value`: a whole reading (every hexadecimal
 // field, a decimal field of digits only) as it is, since it is at most 9999 and so exact in
 // either kind of value, and any other decimal reading through `convert`.
+// A line cut short within its fields, or whose fields hold more than digits: each field as far
+// as the line reaches.
 template <typename Value, typename Convert>
-void read_kind_fields(std::string_view line, int kind, Value (&values)[FIELD_COUNT],
-                      Convert convert) {
-#ifdef __SSE2__
-    if (fields_at_once<false>(line, kind, values)) return;
-#endif
-    // A line cut short within its fields, or whose fields hold more than digits: each field as
-    // far as the line reaches.
+void read_fields_one_by_one(std::string_view line, int kind, Value (&values)[FIELD_COUNT],
+                            Convert convert) {
     const KindLayout& layout = kind_layout(kind);
     for (int field = 0; field < FIELD_COUNT; ++field) {
         const Columns& at = layout.fields[field];
@@ -210,6 +207,15 @@ void read_kind_fields(std::string_view line, int kind, Value (&values)[FIELD_COU
         values[field] = layout.decimal ? decimal_field<Value>(text, convert)
                                        : static_cast<Value>(hex_reading(text));
     }
+}
+
+template <typename Value, typename Convert>
+void read_kind_fields(std::string_view line, int kind, Value (&values)[FIELD_COUNT],
+                      Convert convert) {
+#ifdef __SSE2__
+    if (fields_at_once<false>(line, kind, values)) return;
+#endif
+    read_fields_one_by_one(line, kind, values, convert);
 }
 
 template <typename Value, typename Convert>
@@ -224,6 +230,10 @@ void unshift_and_read_fields(screen::Runtime& runtime, std::string& line, int ki
         if (fields_at_once<true>(line, kind, values, line.data())) return;
 #endif
         unshift_frame(runtime, line, code_step);
+        // Unshifted, the line is what the blocks above read: too short for them, or with a
+        // field character that is no digit, so that they would fail on it again.
+        read_fields_one_by_one(line, kind, values, convert);
+        return;
     }
     read_kind_fields(line, kind, values, convert);
 }
