@@ -58,12 +58,10 @@ const RingOffsets& small_ring(double radius) {
 const RingOffsets& dot_rings(double dot_radius) {
     // A replay draws every dot with the same radius.
     thread_local RingOffsets cache[2];
-    thread_local bool used[2] = {};
     thread_local int next = 0;
-    for (int n = 0; n < 2; ++n)
-        if (used[n] && cache[n].radius == dot_radius) return cache[n];
+    for (const RingOffsets& entry : cache)
+        if (entry.radius == dot_radius) return entry;
     RingOffsets& entry = cache[next];
-    used[next] = true;
     next = (next + 1) % 2;
     entry.radius = dot_radius;
     entry.offsets.clear();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -23,7 +24,7 @@ int64_t ring_height(double radius, int64_t d);
 // A small ring's pixels as offsets from its centre, each once and in order, and the same
 // offsets within the 640-pixel-wide pixel array.
 struct RingOffsets {
-    double radius = -1;
+    double radius = std::numeric_limits<double>::quiet_NaN();  // none yet: equals no radius
     std::vector<std::pair<int, int>> offsets;
     std::vector<int> linear;
     int reach = 0;  // no offset lies further out on either axis
