@@ -298,11 +298,8 @@ std::string open_and_read_unreadable(const std::string& path) {
 }
 
 TEST_F(FilesTest, FailedFirstReadLeavesTheFileOpen) {
-    const std::optional<std::string> result =
-        testing_support::in_child_with_unreadable_file(open_and_read_unreadable);
-    ASSERT_TRUE(result.has_value()) << "did not end in time or within its memory";
-    if (*result == testing_support::NO_UNREADABLE_FILE) GTEST_SKIP() << *result;
-    EXPECT_EQ(*result, "open 75, open, read 75 'previous'");
+    testing_support::expect_from_unreadable_file(open_and_read_unreadable,
+                                                 "open 75, open, read 75 'previous'");
 }
 
 TEST_F(FilesTest, BackslashSeparatesFolders) {

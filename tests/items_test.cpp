@@ -207,11 +207,8 @@ std::string read_items_of_unreadable(const std::string& path) {
 }
 
 TEST(ItemFailures, FailedReadKeepsTextsAndZeroesNumbers) {
-    const std::optional<std::string> result =
-        testing_support::in_child_with_unreadable_file(read_items_of_unreadable);
-    ASSERT_TRUE(result.has_value()) << "did not end in time or within its memory";
-    if (*result == testing_support::NO_UNREADABLE_FILE) GTEST_SKIP() << *result;
-    EXPECT_EQ(*result, "open 75, text 75 'kept', number 75 0");
+    testing_support::expect_from_unreadable_file(read_items_of_unreadable,
+                                                 "open 75, text 75 'kept', number 75 0");
 }
 
 TEST(ItemFailures, EndOfFileAfterTheLastItem) {

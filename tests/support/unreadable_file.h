@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -70,6 +72,16 @@ std::optional<std::string> in_child_with_unreadable_file(Body&& body) {
             unreadable_detail::own_sysfs_file(mount_point.path());
         return own ? body(*own) : std::string(NO_UNREADABLE_FILE);
     });
+}
+
+// Expects what `body(path)` returns, run as in_child_with_unreadable_file runs it, to be
+// `expected`; skips the test where no unreadable file can be had.
+template <typename Body>
+void expect_from_unreadable_file(Body&& body, const std::string& expected) {
+    const std::optional<std::string> result = in_child_with_unreadable_file(body);
+    ASSERT_TRUE(result.has_value()) << "did not end in time or within its memory";
+    if (*result == NO_UNREADABLE_FILE) GTEST_SKIP() << *result;
+    EXPECT_EQ(*result, expected);
 }
 
 }  // namespace testing_support
