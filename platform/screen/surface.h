@@ -182,10 +182,13 @@ public:
                                                     const int (&colours)[N],
                                                     const float (&values)[N]) {
         begin_drawing();
+        // Every test is made, with no branch between them (the bitwise AND of their values as
+        // whole numbers): all of them cost less than the jumps of stopping at the first that
+        // fails, which is seldom.
         bool all = deferred_;
 #pragma GCC unroll 8
         for (size_t n = 0; n < N; ++n)
-            all &= places[n].kept() & places[n].mask().fit().holds(values[n]);
+            all &= int{places[n].kept()} & int{places[n].mask().fit().holds(values[n])};
         if (!all) return false;
 #pragma GCC unroll 8
         for (size_t n = 0; n < N; ++n) {
