@@ -215,7 +215,6 @@ TEST(HandOverTest, WhatWasDrawnIsShownWhileTheRoutineWaits) {
         StallingBackend backend;
         Runtime runtime(backend);
         Gate gate;
-        std::atomic<bool> drawn{false};
         Expected after;  // what the screen shows once the routine is stopped
         std::thread routine([&] {
             draw_static_screen(runtime.surface);
