@@ -1,5 +1,7 @@
 # Starts and stops a private Xvfb (sourced by the window tests and scripts/run-demo).
-#   start_xvfb STATE_DIR [WIDTHxHEIGHTxDEPTH]   sets DISPLAY (exported) and XVFB_PID
+#   start_xvfb STATE_DIR [WIDTHxHEIGHTxDEPTH [OPTION...]]
+#                                               sets DISPLAY (exported) and XVFB_PID; the
+#                                               options go to the server
 #   stop_xvfb                                   ends that server
 # The server picks a free display number itself and writes it to a descriptor once it accepts
 # clients (-displayfd), so no number is guessed and no other X server on the machine is met.
@@ -18,13 +20,14 @@ xvfb_alive() {
 
 start_xvfb() {
     local state_dir=$1 screen=${2:-1024x768x24} fd line= deadline
+    shift $(($# < 2 ? $# : 2))
     mkdir -p "$state_dir" || return 1
     : >"$state_dir/display"
     exec {fd}>"$state_dir/display"
     # No window manager and no access control: the tests drive the server by themselves. The
     # server's output goes to a file, so that CTest does not wait on its pipes; setsid keeps it
     # out of the caller's process group and its signals.
-    setsid Xvfb -displayfd "$fd" -noreset -screen 0 "$screen" -nolisten tcp -ac \
+    setsid Xvfb -displayfd "$fd" -noreset -screen 0 "$screen" -nolisten tcp -ac "$@" \
         </dev/null >"$state_dir/xvfb.log" 2>&1 &
     XVFB_PID=$!
     exec {fd}>&-

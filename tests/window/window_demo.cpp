@@ -1,12 +1,15 @@
 // A small program drawn with the window layer for the window tests: a known picture, the keys it
-// receives printed as their codes, an error message, a palette change and the menu strip, each
-// on a key.
+// receives printed as their codes, an error message, a palette change, the menu strip and a
+// gone window given to the watch, each on a key.
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include <X11/Xlib.h>
+
 #include "platform/screen/runtime.h"
 #include "platform/window/glut/glut_window.h"
+#include "platform/window/glut/watch.h"
 
 namespace {
 
@@ -47,6 +50,18 @@ void draw_picture(screen::Runtime& runtime) {
     surface.print_string("Window demo");
 }
 
+// What a message answered at once gives the watch: a window destroyed, on another connection,
+// before the watch's request for it reaches the server.
+void watch_gone_window() {
+    Display* other = XOpenDisplay(nullptr);
+    if (other == nullptr) return;
+    const Window gone = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow(other, gone);
+    XSync(other, False);
+    window::watch_window(gone);
+    XCloseDisplay(other);
+}
+
 void serve_key(screen::Runtime& runtime, const std::string& key) {
     say(key_codes(key));
     runtime.surface.locate_cursor(20, 1);
@@ -83,6 +98,10 @@ void serve_key(screen::Runtime& runtime, const std::string& key) {
         break;
     case 'x':
         runtime.end_now(3);
+    case 'g':
+        watch_gone_window();
+        say("watched a gone window");
+        break;
     }
 }
 

@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <optional>
 #include <thread>
@@ -20,9 +22,10 @@
 #include "platform/window/exchange.h"
 #include "platform/window/glut/keys.h"
 #include "platform/window/menu_bar.h"
-#include "platform/window/glut/pause_keys.h"
 #include "platform/window/glut/gl_image.h"
 #include "platform/window/glut/presenter.h"
+#include "platform/window/glut/watch.h"
+#include "platform/window/glut/x_errors.h"
 
 namespace window {
 
@@ -87,7 +90,16 @@ struct WindowState {
     std::optional<MessageDialog> dialog;
     Image dialog_picture;
     int dialog_window = 0;
+    unsigned long dialog_x_window = 0;
 };
+
+// The X windows that another client may destroy, for the watch's thread and the error handler:
+// the program's window, and the message's while it waits for its answer (0 when none does).
+std::atomic<unsigned long> main_x_window{0};
+Display* main_display = nullptr;  // freeglut's connection, set with main_x_window
+std::atomic<unsigned long> waiting_dialog{0};
+// The message window last found destroyed from outside; the window's thread answers for it.
+std::atomic<unsigned long> destroyed_dialog{0};
 
 WindowState& state() {
     static WindowState the_state;
@@ -100,6 +112,28 @@ WindowState& state() {
 [[noreturn]] void end_at_once(int exit_code = 0) {
     std::fflush(nullptr);
     _exit(exit_code);
+}
+
+// The window is closed, by the window manager or by another client: the routine's own code if
+// it has ended already, else 0.
+[[noreturn]] void end_as_closed() {
+    end_at_once(exchange().finished() ? exchange().exit_code() : 0);
+}
+
+// From the watch's thread, or from inside an X call on any thread: it touches only atomics, and
+// makes a request only on a connection other than the one that reported the window gone.
+void window_gone(Display* connection, unsigned long x_window) {
+    if (x_window == 0) return;
+    if (x_window == main_x_window.load()) {
+        // Killing the program's client destroys its windows too, and the watch may see that
+        // first. A round trip on freeglut's connection tells the two apart: a lost connection
+        // ends the program as lost, with its own code and line.
+        if (connection != main_display) XSync(main_display, False);
+        end_as_closed();
+    }
+    // A message window that no longer waits was destroyed by its answer; one that waits was
+    // destroyed by another client.
+    if (x_window == waiting_dialog.load()) destroyed_dialog.store(x_window);
 }
 
 void redisplay_main() {
@@ -153,8 +187,10 @@ bool resumed_by_key();
 void finish_dialog(bool answer) {
     WindowState& s = state();
     const int window = s.dialog_window;
+    waiting_dialog.store(0);
     s.dialog.reset();
     s.dialog_window = 0;
+    s.dialog_x_window = 0;
     if (window != 0) glutDestroyWindow(window);
     exchange().answer(answer);
 }
@@ -197,7 +233,9 @@ void close_dialog() {
     WindowState& s = state();
     if (!s.dialog || glutGetWindow() != s.dialog_window) return;
     const bool answer = s.dialog->closed_answer();
+    waiting_dialog.store(0);
     s.dialog_window = 0;  // freeglut destroys it itself
+    s.dialog_x_window = 0;
     s.dialog.reset();
     exchange().answer(answer);
 }
@@ -219,8 +257,19 @@ void open_dialog(const MessageRequest& message) {
     glutKeyboardFunc(keyboard_dialog);
     glutMouseFunc(mouse_dialog);
     glutCloseFunc(close_dialog);
-    // Break ends the program also while a message holds the keyboard.
-    watch_pause_keys(glXGetCurrentDrawable());
+    s.dialog_x_window = glXGetCurrentDrawable();
+    waiting_dialog.store(s.dialog_x_window);
+    // Break ends the program also while a message holds the keyboard, and the message's
+    // destruction by another client is seen.
+    watch_window(s.dialog_x_window);
+}
+
+// A message window destroyed by another client can no longer be answered: it is taken as
+// closed. freeglut still holds it, and its requests for it now fail harmlessly.
+void answer_destroyed_dialog() {
+    WindowState& s = state();
+    if (s.dialog && s.dialog_x_window != 0 && destroyed_dialog.load() == s.dialog_x_window)
+        finish_dialog(s.dialog->closed_answer());
 }
 
 // --- The program's window ---
@@ -302,12 +351,13 @@ void motion_main(int x, int y) {
 }
 
 // Called when the window manager closes the window.
-void close_main() { end_at_once(exchange().finished() ? exchange().exit_code() : 0); }
+void close_main() { end_as_closed(); }
 
 void tick(int) {
     WindowState& s = state();
     Exchange& x = exchange();
     if (x.finished()) end_at_once(x.exit_code());  // the routine has closed its files
+    answer_destroyed_dialog();
     bool changed = false;
     // Idle ticks make no freeglut call but the next timer: making a window current costs more
     // than all the rest of the tick.
@@ -346,7 +396,10 @@ void create_main_window() {
     glutInitWindowSize(s.width, s.height);
     const std::string title = x.take_title().value_or("");
     s.main_window = glutCreateWindow(title.c_str());
-    watch_pause_keys(glXGetCurrentDrawable());
+    main_display = glXGetCurrentDisplay();
+    note_glx_errors(main_display);
+    main_x_window.store(glXGetCurrentDrawable());
+    watch_window(main_x_window.load());
     s.presenter.start(x.presentation() == Presentation::AUTOMATIC);
     glutDisplayFunc(display_main);
     glutReshapeFunc(reshape_main);
@@ -357,6 +410,20 @@ void create_main_window() {
     glutCloseFunc(close_main);
 }
 
+void freeglut_failed(const char* format, va_list arguments) {
+    char what[256] = "freeglut: ";
+    std::vsnprintf(what + 10, sizeof what - 10, format, arguments);
+    fail(what);
+}
+
+// Said once, on standard error, as the presenter says its fallback: without the watch, Pause
+// and Break do nothing, and nothing tells the program that another client destroyed a window.
+void say_unwatched() {
+    std::fprintf(stderr,
+                 "%s: the display cannot be opened a second time; Pause, Ctrl+Break and a window "
+                 "destroyed by another program are not noticed\n",
+                 program_invocation_short_name);
+}
 
 class GlutHost : public Host {
 public:
@@ -371,10 +438,15 @@ int GlutHost::run_windowed(std::vector<std::string> arguments,
     // freeglut sees only the program's name: the arguments are the program's, never X options.
     int argc = 1;
     char* argv[] = {program_invocation_short_name, nullptr};
-    // The watch of Pause and Break uses a connection of its own from its own thread, and the
-    // window's thread adds windows to it.
+    // The watch uses a connection of its own from its own thread, and the window's thread adds
+    // windows to it.
     XInitThreads();
     glutInit(&argc, argv);
+    // From here on, what ends the process on an X error or on freeglut's own ends it at once
+    // with a line on standard error, never through exit(), which would run the process's end
+    // while the routine and the watch still work.
+    handle_x_errors(window_gone);
+    glutInitErrorFunc(freeglut_failed);
     // Each window's closing is handled here: the program's ends the process, a dialog's answers.
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
 
@@ -396,13 +468,13 @@ int GlutHost::run_windowed(std::vector<std::string> arguments,
     });
 
     screen::Runtime* watched = &runtime;
-    start_pause_keys({[watched] { watched->suspend(); }, [] { end_at_once(); }});
+    if (!start_watch({[watched] { watched->suspend(); }, [] { end_at_once(); }, window_gone}))
+        say_unwatched();
     create_main_window();
     glutTimerFunc(FRAME_MILLISECONDS, tick, 0);
     glutMainLoop();
-    routine_thread.join();
-    state().runtime = nullptr;
-    return exchange().exit_code();
+    // freeglut leaves its loop only once it holds no window any more: the program's is gone.
+    end_as_closed();
 }
 
 namespace glut {
