@@ -1,7 +1,8 @@
 # Closing the window of Kibplot or Kibraw ends the process within a second, with code 0 and no
 # process of its own left, wherever the routine is: in Kibplot's start-up wait, in the middle of
 # the replay of a large FrameLog, or while an error message is shown; and No in a message ends
-# the program at once.
+# the program at once. A window destroyed by another client is a closed window, and a killed
+# client ends its program with code 1.
 source "$(dirname "$0")/kib_common.bash"
 
 trap 'kill_marked; kib_cleanup' EXIT
@@ -104,9 +105,73 @@ answer_no() {
     echo "ok: No in a message: ended after $ENDED_MS ms"
 }
 
+# Another client's doing: a window destroyed is a closed window, for either program and for a
+# message, which is answered as closing it answers (No: the program ends); a killed connection
+# ends the program with code 1 and a line saying so.
+destroy_window() {
+    before_ending
+    xdotool windowclose "$1" || fail "xdotool could not destroy window $1"
+    sent
+}
+
+destroyed_windows() {
+    local small=$WORK/small.log
+    printf '%s\r\n' '0930|01A021800400C00FFF1234AB|' >"$small"
+    kibplot_folder "$small"
+    start_marked_program "$WORK"
+    program_window "$KIBPLOT_TITLE" 500
+    destroy_window "$WINDOW"
+    expect_ended 1 0 "Kibplot's window destroyed"
+    echo "ok: Kibplot's window destroyed: ended after $ENDED_MS ms"
+
+    error_53_message
+    destroy_window "$DIALOG"
+    expect_ended 1 0 "Kibplot's message destroyed"
+    expect_no_window "$KIBPLOT_TITLE" "Kibplot's message destroyed"
+    echo "ok: Kibplot's message destroyed is answered No: ended after $ENDED_MS ms"
+
+    program_folder kibraw
+    printf '%s\r\n' ALL "$BIG_RADIUS" Supply,1 Load,0 Backup,0 Current,0 Inside,1 Outside,0 \
+        >"$PROGRAM_DIR/Kibraw.set"
+    ln "$BIG_LOG" "$PROGRAM_DIR/frames.log" || fail "could not link $BIG_LOG"
+    start_marked_program "$WORK" frames.log
+    WINDOW=$(wait_for_window "$KIBRAW_TITLE") || fail "no visible Kibraw window"
+    poll "$WAIT_SECONDS" replay_started "$PROGRAM_DIR/frames.log" ||
+        fail "Kibraw did not open its FrameLog within $WAIT_SECONDS s"
+    destroy_window "$WINDOW"
+    expect_ended 1 0 "Kibraw's window destroyed during a replay"
+    echo "ok: Kibraw's window destroyed during a replay: ended after $ENDED_MS ms"
+}
+
+# killed NAME TITLE_REGEX [ARG...]: the program in $PROGRAM_DIR, its client killed.
+killed() {
+    local name=$1 title=$2 window
+    shift 2
+    start_marked_program "$WORK" "$@"
+    window=$(wait_for_window "$title") || fail "no visible $name window"
+    before_ending
+    xdotool windowkill "$window" || fail "xdotool could not kill $name's client"
+    sent
+    expect_ended 1 1 "$name's client killed"
+    local said="$name: lost the connection to the display $DISPLAY"
+    (($(grep -c -x -F -- "$said" "$PROGRAM_OUT") == 1)) ||
+        fail "$name's client killed: it did not say '$said' once"
+    echo "ok: $name's client killed: ended with code 1 after $ENDED_MS ms"
+}
+
+killed_clients() {
+    program_folder kibplot
+    killed kibplot "$KIBPLOT_TITLE"
+    program_folder kibraw
+    printf '%s\r\n' '0930|01A021800400C00FFF1234AB|' >"$PROGRAM_DIR/frames.log"
+    killed kibraw "$KIBRAW_TITLE" frames.log
+}
+
 close_in_startup_wait
 close_kibplot_in_replay
 close_during_message
 answer_no
 close_kibraw_in_replay
+destroyed_windows
+killed_clients
 echo "kib_close: all passed"
