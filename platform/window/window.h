@@ -21,10 +21,11 @@ public:
     virtual ~Host() = default;
 
     // Opens the window, runs `routine` on its own thread (started before the window appears) and
-    // the window's loop on this one, and returns the exit code that the routine ended with.
-    // `arguments` are the program's own, without its name; they are never read as options of
-    // the toolkit. Closing the window ends the process at once with code 0, wherever the
-    // routine is.
+    // the window's loop on this one, and ends the process with the exit code that the routine
+    // ended with; it does not return. `arguments` are the program's own, without its name; they
+    // are never read as options of the toolkit. Closing the window, or its destruction by another
+    // client, ends the process at once with code 0, wherever the routine is; a lost connection to
+    // the display ends it with code 1.
     virtual int run_windowed(std::vector<std::string> arguments,
                              const std::function<void(screen::Runtime&)>& routine) = 0;
 
