@@ -10,11 +10,11 @@
 
 namespace common {
 
-// The step numbers of one program's replay.
+// The numbers of the steps of one program's replay that can fail; the reset before each read
+// cannot, and has none here.
 struct ReplaySteps {
     int open;
     int end_test;
-    int reset;  // frame_complete := 0; it cannot fail
     int read;
 };
 

@@ -134,7 +134,7 @@ void Plotter::replay_frame_log() {
     // The settings write the folder and the name apart; one backslash joins them.
     std::string path = setup.data_dir + "\\" + setup.data_file_name;
     const common::ReplaySettings settings(replay_selection_, setup.device_select);
-    common::replay_frame_log(rt_, {260, 262, 264, 265}, path, frame_line,
+    common::replay_frame_log(rt_, {260, 262, 265}, path, frame_line,
                              [&] { frame.frame_complete = 0; }, [&] { process_line(); });
 }
 

@@ -118,7 +118,7 @@ void Viewer::replay_frame_log() {
     // The path is the command line as it stands; a relative one names a file in the
     // program's folder, the working directory.
     const common::ReplaySettings settings(replay_selection_, setup.device_select);
-    common::replay_frame_log(rt_, {147, 150, 152, 153}, rt_.command_line_string(), frame_line,
+    common::replay_frame_log(rt_, {147, 150, 153}, rt_.command_line_string(), frame_line,
                              [&] { frame.frame_complete = 0; }, [&] { process_line(); });
 }
 
