@@ -16,7 +16,6 @@ class Presenter {
 public:
     // With the window's context current. `allow_texture` false keeps to glDrawPixels.
     void start(bool allow_texture);
-    bool uses_texture() const { return texture_ != 0; }
     // True when the surface changed since the last copy.
     bool stale(const screen::Surface& surface) const {
         return surface.generation() != generation_;
