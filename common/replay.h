@@ -18,6 +18,21 @@ struct ReplaySteps {
     int read;
 };
 
+// The device selection that a program's per-line steps apply: the one read for the replay
+// that runs, or, for per-line steps run outside a replay, the text as it stands.
+class ReplaySelection {
+public:
+    // The text is passed as the string, not as a view of it: a view would be formed at every
+    // line of a replay, which takes the selection held and never reads the text.
+    DeviceSelection of(const std::string& device_select) const {
+        return held_ ? *held_ : read_device_selection(device_select);
+    }
+
+private:
+    friend class ReplaySettings;
+    std::optional<DeviceSelection> held_;
+};
+
 // What the per-line steps take from the settings, read once for the whole replay: the settings
 // stay as they are while it runs, and a selection read anew at every line would cost a reload
 // in proportion to the item's length times the number of lines. The steps still apply it line
@@ -25,8 +40,8 @@ struct ReplaySteps {
 // lifetime of the object, then forgotten.
 class ReplaySettings {
 public:
-    ReplaySettings(std::optional<DeviceSelection>& held, std::string_view device_select)
-        : held_(held) {
+    ReplaySettings(ReplaySelection& selection, std::string_view device_select)
+        : held_(selection.held_) {
         held_ = read_device_selection(device_select);
     }
     ~ReplaySettings() { held_.reset(); }

@@ -133,13 +133,9 @@ void Plotter::draw_static_screen() {
 void Plotter::replay_frame_log() {
     // The settings write the folder and the name apart; one backslash joins them.
     std::string path = setup.data_dir + "\\" + setup.data_file_name;
-    const common::ReplaySettings settings(replay_selection_, setup.device_select);
+    const common::ReplaySettings settings(selection_, setup.device_select);
     common::replay_frame_log(rt_, {260, 262, 265}, path, frame_line,
                              [&] { frame.frame_complete = 0; }, [&] { process_line(); });
-}
-
-common::DeviceSelection Plotter::selection() const {
-    return replay_selection_ ? *replay_selection_ : common::read_device_selection(setup.device_select);
 }
 
 void Plotter::process_line() {
@@ -209,7 +205,7 @@ void Plotter::place_frame() {
     rt_.step(390, [&] {
         // A selection whose reading overflows selects device 0 for this line.
         wanted_device = 0;
-        wanted_device = common::wanted_device_of(selection());
+        wanted_device = common::wanted_device_of(selection_.of(setup.device_select));
     });
 }
 

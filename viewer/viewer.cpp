@@ -117,13 +117,9 @@ void Viewer::draw_viewer_static_screen() {
 void Viewer::replay_frame_log() {
     // The path is the command line as it stands; a relative one names a file in the
     // program's folder, the working directory.
-    const common::ReplaySettings settings(replay_selection_, setup.device_select);
+    const common::ReplaySettings settings(selection_, setup.device_select);
     common::replay_frame_log(rt_, {147, 150, 153}, rt_.command_line_string(), frame_line,
                              [&] { frame.frame_complete = 0; }, [&] { process_line(); });
-}
-
-common::DeviceSelection Viewer::selection() const {
-    return replay_selection_ ? *replay_selection_ : common::read_device_selection(setup.device_select);
 }
 
 void Viewer::process_line() {
@@ -191,7 +187,8 @@ void Viewer::place_raw_frame() {
     rt_.step(254, [&] {
         // A selection whose reading overflows selects device 0 for this line.
         wanted_device = 0;
-        wanted_device = static_cast<float>(common::wanted_device_of(selection()));
+        wanted_device =
+            static_cast<float>(common::wanted_device_of(selection_.of(setup.device_select)));
     });
     if (setup.device_select == std::string_view("ALL")) device_id = wanted_device;  // 255
 }

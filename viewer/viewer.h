@@ -2,10 +2,10 @@
 // decode, show and plot the raw counts of one device or of all.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "common/frame_line.h"
+#include "common/replay.h"
 #include "platform/screen/runtime.h"
 
 namespace viewer {
@@ -77,11 +77,7 @@ public:
 
 private:
     void read_fields(int kind);
-    // The device selection as read for the replay that runs; the per-line steps outside a
-    // replay read the text itself.
-    common::DeviceSelection selection() const;
-
-    std::optional<common::DeviceSelection> replay_selection_;
+    common::ReplaySelection selection_;
 
     screen::Runtime& rt_;
 };
