@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <string>
@@ -346,24 +348,96 @@ TEST_F(SurfaceTest, ControlBytesMoveTheCursorAndPrintNothing) {
     }
 }
 
-// A control byte acts wherever it stands in a long text, and bytes of 32 and above, those above
-// 127 included, are printed: texts are searched for controls many bytes at a time.
-TEST_F(SurfaceTest, AControlByteActsAtAnyPlaceInALongText) {
+// A control byte acts wherever it stands in a long text: texts are searched for controls many
+// bytes at a time, so every place of the byte within such a block, and past the first blocks,
+// must be met. The text is printed from column 2 of row 10, which holds dots before; the rest
+// of the text after the control shows where the cursor went, the dots what was painted, and no
+// cell may show the control byte as a glyph.
+TEST_F(SurfaceTest, EveryControlByteActsAtAnyPlaceInALongText) {
+    constexpr int ROW = 10;
+    constexpr int START = 2;
     struct Case {
+        const char* name;
         uint8_t byte;
-        bool home;  // byte 11 homes the cursor; the others are printed as characters
+        int row;                  // where the rest of the text goes on
+        int (*column)(int here);  // ... and its column, when the control is met in column `here`
+        bool clears;              // the screen is blanked first
+        double pause;             // seconds waited
     };
-    for (Case c : {Case{11, true}, Case{32, false}, Case{127, false}, Case{128, false},
-                   Case{160, false}, Case{255, false}}) {
+    const Case cases[] = {
+        {"bell", 7, ROW, [](int here) { return here; }, false, 0.25},
+        {"tab", 9, ROW, [](int here) { return (here - 1) / 8 * 8 + 9; }, false, 0},
+        {"home", 11, 1, [](int) { return 1; }, false, 0},
+        {"form feed", 12, 1, [](int) { return 1; }, true, 0},
+        {"right", 28, ROW, [](int here) { return here + 1; }, false, 0},
+        {"left", 29, ROW, [](int here) { return here - 1; }, false, 0},
+        {"up", 30, ROW - 1, [](int here) { return here; }, false, 0},
+        {"down", 31, ROW + 1, [](int here) { return here; }, false, 0},
+    };
+    for (const Case& c : cases) {
+        for (int length : {9, 16, 17, 48, 63}) {
+            const std::string plain = letters(length);
+            for (int at = 0; at < length; ++at) {
+                SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(at) + " of " +
+                             std::to_string(length));
+                std::string text = plain;
+                text[size_t(at)] = static_cast<char>(c.byte);
+                const std::string before = plain.substr(0, size_t(at));
+                const std::string after = plain.substr(size_t(at) + 1);
+                const int here = START + at;
+                const int column = c.column(here);
+
+                // What each row should read: the dots, the text before the control, the tab's
+                // blanks, then the rest of the text where the control left the cursor.
+                std::string expected[TEXT_ROWS];
+                for (std::string& row : expected) row.assign(TEXT_COLUMNS, ' ');
+                expected[ROW - 1].assign(TEXT_COLUMNS, '.');
+                expected[ROW - 1].replace(START - 1, before.size(), before);
+                if (c.byte == 9) {
+                    ASSERT_GE(column - here, 1);
+                    expected[ROW - 1].replace(size_t(here - 1), size_t(column - here),
+                                              size_t(column - here), ' ');
+                }
+                if (c.clears) {
+                    for (std::string& row : expected) row.assign(TEXT_COLUMNS, ' ');
+                }
+                expected[c.row - 1].replace(size_t(column - 1), after.size(), after);
+
+                surface.clear_screen();
+                print_at(ROW, 1, std::string(TEXT_COLUMNS, '.'));
+                const double clock = backend.clock;
+                print_at(ROW, START, text);
+
+                for (int row = 1; row <= TEXT_ROWS; ++row) {
+                    const std::string shown = read_text(surface, row, 1, TEXT_COLUMNS);
+                    EXPECT_EQ(shown, expected[row - 1]) << "row " << row;
+                    if (shown != expected[row - 1]) break;  // one row tells what went wrong
+                }
+                EXPECT_EQ(surface.cursor_row(), c.row);
+                EXPECT_EQ(surface.cursor_column(), column + int(after.size()));
+                EXPECT_DOUBLE_EQ(backend.clock - clock, c.pause);
+            }
+        }
+    }
+}
+
+// Bytes of 32 and above, those above 127 included, are printed wherever they stand.
+TEST_F(SurfaceTest, ABytePastTheControlsIsPrintedAtAnyPlaceInALongText) {
+    for (uint8_t byte : {32, 127, 128, 160, 255}) {
+        // 255 has the blank's glyph, and reads back as one.
+        const int shown =
+            std::memcmp(FONT_GLYPHS[byte], FONT_GLYPHS[' '], CELL_HEIGHT) == 0 ? ' ' : byte;
         for (size_t length : {9, 16, 17, 40, 63}) {
             for (size_t at = 0; at < length; ++at) {
                 std::string text(length, 'A');
-                text[at] = static_cast<char>(c.byte);
+                text[at] = static_cast<char>(byte);
+                surface.clear_screen();
                 print_at(5, 1, text);
-                const size_t after = length - at - 1;
-                EXPECT_EQ(surface.cursor_row(), c.home ? 1 : 5) << int(c.byte) << " at " << at;
-                EXPECT_EQ(surface.cursor_column(), static_cast<int>(c.home ? 1 + after : 1 + length))
-                    << int(c.byte) << " at " << at << " of " << length;
+                EXPECT_EQ(surface.cursor_row(), 5) << int(byte) << " at " << at;
+                EXPECT_EQ(surface.cursor_column(), static_cast<int>(1 + length))
+                    << int(byte) << " at " << at << " of " << length;
+                EXPECT_EQ(read_cell(surface, 5, static_cast<int>(at) + 1).code, shown)
+                    << int(byte) << " at " << at << " of " << length;
             }
         }
     }
