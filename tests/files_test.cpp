@@ -109,6 +109,62 @@ TEST_F(FilesTest, LineInputAcrossTheBufferEdge) {
     }
 }
 
+// `count` lines of 14 characters, the first `longer` characters longer; each names itself, so
+// that a line read twice or skipped shows.
+std::vector<std::string> numbered_lines(std::size_t count, std::size_t longer) {
+    std::vector<std::string> lines;
+    for (std::size_t n = 0; n < count; ++n) {
+        std::string line = "line " + std::to_string(n);
+        line.resize(14 + (n == 0 ? longer : 0), '-');
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// A byte 26 that comes first in the next buffer, however the buffer before it ended: with a
+// whole line end, with a line end cut in two, with a one-byte line end, with a last line
+// without its end. The data ends there: the end test turns true after the last line, and no
+// read before it finds nothing left; only a read after the end does.
+TEST_F(FilesTest, Byte26FirstInTheNextBufferEndsTheData) {
+    static_assert(BUFFER % 16 == 0 && BUFFER % 15 == 1);
+    const struct {
+        const char* name;
+        std::size_t count, longer;  // the lines, as numbered_lines makes them
+        std::string line_end;
+        bool last_ended;  // the last line has its line end
+        std::size_t byte_26_at;
+    } cases[] = {
+        {"CR LF last in the buffer", BUFFER / 16, 0, "\r\n", true, BUFFER},
+        {"LF CR last in the buffer", BUFFER / 16, 0, "\n\r", true, BUFFER},
+        {"CR LF cut by the buffer's end", BUFFER / 16, 1, "\r\n", true, BUFFER + 1},
+        {"CR last in the buffer", BUFFER / 15, 1, "\r", true, BUFFER},
+        {"LF last in the buffer", BUFFER / 15, 1, "\n", true, BUFFER},
+        {"a last line without its end fills the buffer", BUFFER / 16, 2, "\r\n", false, BUFFER},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> lines = numbered_lines(c.count, c.longer);
+        std::string data;
+        for (const std::string& line : lines) data += line + c.line_end;
+        if (!c.last_ended) data.resize(data.size() - c.line_end.size());
+        ASSERT_EQ(data.size(), c.byte_26_at);
+        files_.open_file(write("log.txt", data + '\x1A' + "never read\r\n"), 1);
+
+        std::string line;
+        for (std::size_t n = 0; n < lines.size(); ++n) {
+            ASSERT_FALSE(files_.end_of_file(1)) << "before line " << n;
+            ASSERT_EQ(error_of([&] { files_.line_input_from_file(1, line); }), 0) << "line " << n;
+            ASSERT_EQ(line, lines[n]) << "line " << n;
+        }
+        EXPECT_TRUE(files_.end_of_file(1));
+        EXPECT_TRUE(files_.end_of_file(1));
+        EXPECT_EQ(error_of([&] { files_.line_input_from_file(1, line); }),
+                  screen::INPUT_PAST_END_OF_FILE);
+        EXPECT_EQ(line, "");
+        files_.close_file(1);
+    }
+}
+
 TEST_F(FilesTest, ManyLinesWithMixedEndsOverSeveralBuffers) {
     const char* const ends[] = {"\n", "\r", "\r\n", "\n\r"};
     std::string bytes;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/screen/input_file.h"
 #include "support/bounded_child.h"
 #include "support/program_fixture.h"
 
@@ -872,6 +873,42 @@ TEST_F(PlotterTest, LineOf70CharactersScrollsTheViewTwice) {
     EXPECT_EQ(pixel(100, 268), 8);
 }
 
+// Before each line, rows 29 and 30 are blanked from column 10 to column 59: a shorter line then
+// leaves nothing there of a longer one before it, while what the longer one printed from
+// column 60 on stays, as no later print reaches it.
+struct PanelClear {
+    const char* name;
+    size_t long_length;      // the first line: the example line, then letters
+    std::string short_line;  // the second line
+};
+
+class PanelClearTest : public PlotterTest, public ::testing::WithParamInterface<PanelClear> {};
+
+TEST_P(PanelClearTest, BlanksColumns10To59AndLeavesTheRest) {
+    const PanelClear& c = GetParam();
+    std::string long_line = PACKED_HEX;
+    for (char letter = 'A'; long_line.size() < c.long_length; ++letter) long_line += letter;
+    run_first_pass({long_line, c.short_line});
+
+    // The line goes from column 14, after "Raw " or "Hex ": 46 characters reach column 59.
+    const std::string field = c.short_line + std::string(46 - c.short_line.size(), ' ');
+    for (const char* label : {"Raw ", "Hex "}) {
+        const int row = label[0] == 'R' ? 29 : 30;
+        EXPECT_EQ(text_at(row, 10, 50), label + field) << "row " << row;
+        const int kept = int(c.long_length) - 46;
+        if (kept > 0) {
+            EXPECT_EQ(text_at(row, 60, kept), long_line.substr(46)) << "row " << row;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, PanelClearTest,
+                         ::testing::Values(PanelClear{"Of46ThenEmpty", 46, ""},
+                                           PanelClear{"Of50Then30", 50, PACKED_HEX},
+                                           PanelClear{"Of60Then30", 60, PACKED_HEX},
+                                           PanelClear{"Of67ThenTimeOnly", 67, "1230"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------------------------------------
 // Chart plot
 
@@ -1219,6 +1256,32 @@ TEST_F(PlotterTest, LinesAppendedBetweenReloadsShowUpAtTheNextReload) {
     EXPECT_EQ(pixel(DOT_X, 180), 12);
     EXPECT_EQ(pixel(323, 180), 12);
     EXPECT_TRUE(backend.messages.empty());
+}
+
+// Lines that fill the file layer's read buffer exactly, each ended by CR LF, and a byte 26 right
+// after them: the replay ends at the 26 with the last real line shown. No read after it finds
+// nothing left, and no empty line is shown in place of the last one.
+TEST_F(PlotterTest, Byte26RightAfterAFullBufferEndsTheReplay) {
+    constexpr size_t LINE_BYTES = 16;  // 14 characters and CR LF
+    static_assert(screen::InputFile::BUFFER_SIZE % LINE_BYTES == 0);
+    std::vector<std::string> lines;
+    for (size_t n = 0; n < screen::InputFile::BUFFER_SIZE / LINE_BYTES; ++n) {
+        char line[32];
+        std::snprintf(line, sizeof line, "0930|%03X021800", unsigned(n) & 0xFFF);
+        lines.push_back(line);
+        ASSERT_EQ(lines.back().size(), LINE_BYTES - 2);
+    }
+    prepare({});
+    // A frame after the 26 that would be plotted if it were read.
+    write_file(LOG_NAME, join_lines(lines) + "\x1A" + dot_line("1150", 1, 1600) + "\r\n");
+    plotter.run_pass();
+
+    EXPECT_EQ(reports(), std::vector<ErrorReport>{});
+    EXPECT_EQ(plotter.frame_line, lines.back());
+    EXPECT_EQ(text_at(29, 10, 50), "Raw " + lines.back() + std::string(32, ' '));
+    EXPECT_EQ(text_at(30, 10, 50), "Hex " + lines.back() + std::string(32, ' '));
+    EXPECT_EQ(text_at(23, 69, 10), "Seq  4095 ");
+    EXPECT_EQ(pixel(DOT_X, 180), 14);
 }
 
 }  // namespace
