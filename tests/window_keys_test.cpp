@@ -1,10 +1,11 @@
 // The window layer's own rules, without a display: the forms in which typed keys enter the
-// keyboard buffer, and a message dialog's answer to a key.
+// keyboard buffer, and a message dialog's answer to a key and to the mouse.
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/window/dialog.h"
 #include "platform/window/glut/keys.h"
@@ -86,6 +87,78 @@ TEST(MessageDialogKeys, ANoticeAnswersEnterOnly) {
         EXPECT_EQ(dialog.key(static_cast<unsigned char>(key)), std::nullopt);
     }
     EXPECT_TRUE(dialog.closed_answer());
+}
+
+// Points of a dialog by its layout: the buttons side by side, centred at the bottom.
+struct DialogPoints {
+    using Point = std::pair<int, int>;
+    Point yes, no, yes_first, yes_last, past_yes, below_yes, gap, text;
+
+    explicit DialogPoints(const window::MessageDialog& dialog) {
+        using D = window::MessageDialog;
+        const int left = (dialog.width() - 2 * D::BUTTON_WIDTH - D::BUTTON_GAP) / 2;
+        const int top = dialog.height() - D::MARGIN - D::BUTTON_HEIGHT;
+        const int middle = top + D::BUTTON_HEIGHT / 2;
+        yes = {left + D::BUTTON_WIDTH / 2, middle};
+        no = {yes.first + D::BUTTON_WIDTH + D::BUTTON_GAP, middle};
+        yes_first = {left, top};
+        yes_last = {left + D::BUTTON_WIDTH - 1, top + D::BUTTON_HEIGHT - 1};
+        past_yes = {left + D::BUTTON_WIDTH, middle};
+        below_yes = {yes.first, top + D::BUTTON_HEIGHT};
+        gap = {left + D::BUTTON_WIDTH + D::BUTTON_GAP / 2, middle};
+        text = {D::MARGIN, D::MARGIN};
+    }
+};
+
+// A button answers only when the left button is pressed and released on it; a press that ends
+// anywhere else is forgotten, and a later press and release on a button still answers.
+TEST(MessageDialogMouse, AButtonAnswersWhenPressedAndReleasedOnIt) {
+    using Point = DialogPoints::Point;
+    const char* const text = "Line:265\nInput past end of file\nContinue?";
+    const DialogPoints at(window::MessageDialog(screen::MessageKind::YES_NO, text));
+    const struct {
+        const char* name;
+        std::optional<Point> pressed;  // none: released without a press
+        Point released;
+        std::optional<bool> answer;
+    } cases[] = {
+        {"Yes, Yes", at.yes, at.yes, true},
+        {"No, No", at.no, at.no, false},
+        {"Yes at its first pixel, then at its last", at.yes_first, at.yes_last, true},
+        {"Yes, No", at.yes, at.no, std::nullopt},
+        {"No, Yes", at.no, at.yes, std::nullopt},
+        {"the text, then Yes", at.text, at.yes, std::nullopt},
+        {"between the buttons, then No", at.gap, at.no, std::nullopt},
+        {"Yes, then the text", at.yes, at.text, std::nullopt},
+        {"Yes, then just right of it", at.yes, at.past_yes, std::nullopt},
+        {"Yes, then just below it", at.yes, at.below_yes, std::nullopt},
+        {"released on Yes without a press", std::nullopt, at.yes, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window::MessageDialog dialog(screen::MessageKind::YES_NO, text);
+        if (c.pressed) dialog.press(c.pressed->first, c.pressed->second);
+        EXPECT_EQ(dialog.release(c.released.first, c.released.second), c.answer);
+        // The release ended the press: another release on Yes alone answers nothing.
+        EXPECT_EQ(dialog.release(at.yes.first, at.yes.second), std::nullopt);
+        dialog.press(at.no.first, at.no.second);
+        EXPECT_EQ(dialog.release(at.no.first, at.no.second), std::optional<bool>(false));
+        dialog.press(at.yes.first, at.yes.second);
+        EXPECT_EQ(dialog.release(at.yes.first, at.yes.second), std::optional<bool>(true));
+    }
+}
+
+TEST(MessageDialogMouse, ANoticeAnswersOnlyWhenPressedAndReleasedOnOK) {
+    window::MessageDialog dialog(screen::MessageKind::OK, "Out of memory");
+    using D = window::MessageDialog;
+    const int ok_x = dialog.width() / 2;
+    const int ok_y = dialog.height() - D::MARGIN - D::BUTTON_HEIGHT / 2;
+    dialog.press(ok_x, ok_y);
+    EXPECT_EQ(dialog.release(D::MARGIN, D::MARGIN), std::nullopt);
+    dialog.press(D::MARGIN, D::MARGIN);
+    EXPECT_EQ(dialog.release(ok_x, ok_y), std::nullopt);
+    dialog.press(ok_x, ok_y);
+    EXPECT_EQ(dialog.release(ok_x, ok_y), std::optional<bool>(true));
 }
 
 }  // namespace
