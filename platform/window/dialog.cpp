@@ -9,8 +9,6 @@ namespace window {
 
 namespace {
 
-constexpr unsigned char ENTER = 13;
-
 std::vector<std::string> split_lines(const std::string& text) {
     std::vector<std::string> lines(1);
     for (char c : text) {

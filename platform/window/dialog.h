@@ -11,6 +11,10 @@
 
 namespace window {
 
+// The character code of Enter as the window reports it: a message's default answer, and with Alt
+// the switch to and from full screen.
+constexpr unsigned char ENTER = 13;
+
 class MessageDialog {
 public:
     static constexpr int MARGIN = 16;

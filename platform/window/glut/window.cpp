@@ -38,7 +38,6 @@ namespace {
 constexpr unsigned FRAME_MILLISECONDS = 16;
 constexpr unsigned IDLE_TICK_MILLISECONDS = 100;
 constexpr int TICKS_BEFORE_IDLE = 60;
-constexpr unsigned char ENTER = 13;
 // Longer than any program runs; keeps the conversion to the clock's ticks from overflowing.
 constexpr double LONGEST_WAIT_SECONDS = 1e9;
 
