@@ -1,9 +1,7 @@
 // The replay of the whole FrameLog that both programs run at every reload.
 #pragma once
 
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "common/frame_line.h"
 #include "platform/screen/runtime.h"
@@ -16,40 +14,6 @@ struct ReplaySteps {
     int open;
     int end_test;
     int read;
-};
-
-// The device selection that a program's per-line steps apply: the one read for the replay
-// that runs, or, for per-line steps run outside a replay, the text as it stands.
-class ReplaySelection {
-public:
-    // The text is passed as the string, not as a view of it: a view would be formed at every
-    // line of a replay, which takes the selection held and never reads the text.
-    DeviceSelection of(const std::string& device_select) const {
-        return held_ ? *held_ : read_device_selection(device_select);
-    }
-
-private:
-    friend class ReplaySettings;
-    std::optional<DeviceSelection> held_;
-};
-
-// What the per-line steps take from the settings, read once for the whole replay: the settings
-// stay as they are while it runs, and a selection read anew at every line would cost a reload
-// in proportion to the item's length times the number of lines. The steps still apply it line
-// by line, so an overflowing selection is reported at every line as before. Held for the
-// lifetime of the object, then forgotten.
-class ReplaySettings {
-public:
-    ReplaySettings(ReplaySelection& selection, std::string_view device_select)
-        : held_(selection.held_) {
-        held_ = read_device_selection(device_select);
-    }
-    ~ReplaySettings() { held_.reset(); }
-    ReplaySettings(const ReplaySettings&) = delete;
-    ReplaySettings& operator=(const ReplaySettings&) = delete;
-
-private:
-    std::optional<DeviceSelection>& held_;
 };
 
 // Opens `path` on file number 1 and hands every line, in file order, to `per_line` after

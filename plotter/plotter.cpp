@@ -130,10 +130,15 @@ void Plotter::draw_static_screen() {
     for (const AxisLabel& label : AXIS_LABELS) common::print_item(rt_, label.row, label.column, label.text);
 }
 
+// The settings stay as they are while a replay runs, and a selection read anew at every line
+// would cost a reload in proportion to the item's length times the number of lines. The per-line
+// steps still apply it line by line, so an overflowing selection is reported at every line.
+void Plotter::select_devices() { selection_ = common::read_device_selection(setup.device_select); }
+
 void Plotter::replay_frame_log() {
     // The settings write the folder and the name apart; one backslash joins them.
     std::string path = setup.data_dir + "\\" + setup.data_file_name;
-    const common::ReplaySettings settings(selection_, setup.device_select);
+    select_devices();
     common::replay_frame_log(rt_, {260, 262, 265}, path, frame_line,
                              [&] { frame.frame_complete = 0; }, [&] { process_line(); });
 }
@@ -205,7 +210,7 @@ void Plotter::place_frame() {
     rt_.step(390, [&] {
         // A selection whose reading overflows selects device 0 for this line.
         wanted_device = 0;
-        wanted_device = common::wanted_device_of(selection_.of(setup.device_select));
+        wanted_device = common::wanted_device_of(selection_);
     });
 }
 

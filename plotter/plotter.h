@@ -73,6 +73,9 @@ public:
     void read_setup_file();
     void draw_static_screen();
     void replay_frame_log();
+    // Reads the device selection from the settings as they stand, as a replay does at its start;
+    // the per-line steps apply it to every line.
+    void select_devices();
     // The per-line steps, in the order the replay runs them.
     void process_line();
     void show_raw_line();
@@ -96,7 +99,8 @@ public:
 
 private:
     void read_fields(int kind);
-    common::ReplaySelection selection_;
+    // The device selection as the replay read it at its start.
+    common::DeviceSelection selection_;
 
     screen::Runtime& rt_;
     MenuHooks menu_;

@@ -31,8 +31,10 @@ protected:
         viewer().setup.device_select = "1";
     }
 
-    // decode, place and accept, without the panel and the plot.
+    // decode, place and accept, without the panel and the plot, with the selection that the
+    // settings hold now.
     bool decode(const std::string& line) {
+        viewer().select_devices();
         viewer().frame.frame_complete = 0;
         viewer().frame_line = line;
         viewer().decode_raw_frame();

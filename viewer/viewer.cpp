@@ -114,10 +114,15 @@ void Viewer::draw_viewer_static_screen() {
         common::print_item(rt_, label.row, label.column, label.text);
 }
 
+// The settings stay as they are while a replay runs, and a selection read anew at every line
+// would cost a reload in proportion to the item's length times the number of lines. The per-line
+// steps still apply it line by line, so an overflowing selection is reported at every line.
+void Viewer::select_devices() { selection_ = common::read_device_selection(setup.device_select); }
+
 void Viewer::replay_frame_log() {
     // The path is the command line as it stands; a relative one names a file in the
     // program's folder, the working directory.
-    const common::ReplaySettings settings(selection_, setup.device_select);
+    select_devices();
     common::replay_frame_log(rt_, {147, 150, 153}, rt_.command_line_string(), frame_line,
                              [&] { frame.frame_complete = 0; }, [&] { process_line(); });
 }
@@ -188,7 +193,7 @@ void Viewer::place_raw_frame() {
         // A selection whose reading overflows selects device 0 for this line.
         wanted_device = 0;
         wanted_device =
-            static_cast<float>(common::wanted_device_of(selection_.of(setup.device_select)));
+            static_cast<float>(common::wanted_device_of(selection_));
     });
     if (setup.device_select == std::string_view("ALL")) device_id = wanted_device;  // 255
 }

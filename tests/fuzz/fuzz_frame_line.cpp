@@ -22,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         view.setup.device_select = selection;
         view.setup.dot_radius = radius * 0.75f;
         for (int n = 0; n < 6; ++n) view.setup.channels[n].lsb_trace = n % 2;
+        plot.select_devices();
+        view.select_devices();
         // Lines are split at LF only, so CR and every other byte reach the pipeline.
         size_t start = 0;
         while (start <= bytes.size()) {

@@ -78,8 +78,10 @@ protected:
         return text;
     }
 
-    // Decodes, shows and plots one line as the replay does.
+    // Decodes, shows and plots one line as a replay of that line does, with the selection that
+    // the settings hold now.
     void process(const std::string& line) {
+        viewer().select_devices();
         viewer().frame.frame_complete = 0;
         viewer().frame_line = line;
         viewer().process_line();
