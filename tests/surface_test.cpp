@@ -425,8 +425,9 @@ TEST_F(SurfaceTest, EveryControlByteActsAtAnyPlaceInALongText) {
 TEST_F(SurfaceTest, ABytePastTheControlsIsPrintedAtAnyPlaceInALongText) {
     for (uint8_t byte : {32, 127, 128, 160, 255}) {
         // 255 has the blank's glyph, and reads back as one.
+        const uint8_t blank = ' ';
         const int shown =
-            std::memcmp(FONT_GLYPHS[byte], FONT_GLYPHS[' '], CELL_HEIGHT) == 0 ? ' ' : byte;
+            std::memcmp(FONT_GLYPHS[byte], FONT_GLYPHS[blank], CELL_HEIGHT) == 0 ? ' ' : byte;
         for (size_t length : {9, 16, 17, 40, 63}) {
             for (size_t at = 0; at < length; ++at) {
                 std::string text(length, 'A');
