@@ -7,7 +7,6 @@
 #include <string>
 
 #include "common/frame_line.h"
-#include "common/replay.h"
 #include "platform/screen/runtime.h"
 
 namespace plotter {

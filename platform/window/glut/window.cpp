@@ -89,11 +89,11 @@ struct WindowState {
     std::optional<MessageDialog> dialog;
     Image dialog_picture;
     int dialog_window = 0;
-    unsigned long dialog_x_window = 0;
 };
 
 // The X windows that another client may destroy, for the watch's thread and the error handler:
-// the program's window, and the message's while it waits for its answer (0 when none does).
+// the program's window, and the message's while it waits for its answer (0 when none does),
+// which the window's thread sets and clears with the dialog.
 std::atomic<unsigned long> main_x_window{0};
 Display* main_display = nullptr;  // freeglut's connection, set with main_x_window
 std::atomic<unsigned long> waiting_dialog{0};
@@ -189,7 +189,6 @@ void finish_dialog(bool answer) {
     waiting_dialog.store(0);
     s.dialog.reset();
     s.dialog_window = 0;
-    s.dialog_x_window = 0;
     if (window != 0) glutDestroyWindow(window);
     exchange().answer(answer);
 }
@@ -234,7 +233,6 @@ void close_dialog() {
     const bool answer = s.dialog->closed_answer();
     waiting_dialog.store(0);
     s.dialog_window = 0;  // freeglut destroys it itself
-    s.dialog_x_window = 0;
     s.dialog.reset();
     exchange().answer(answer);
 }
@@ -256,18 +254,19 @@ void open_dialog(const MessageRequest& message) {
     glutKeyboardFunc(keyboard_dialog);
     glutMouseFunc(mouse_dialog);
     glutCloseFunc(close_dialog);
-    s.dialog_x_window = glXGetCurrentDrawable();
-    waiting_dialog.store(s.dialog_x_window);
+    const unsigned long x_window = glXGetCurrentDrawable();
+    waiting_dialog.store(x_window);
     // Break ends the program also while a message holds the keyboard, and the message's
     // destruction by another client is seen.
-    watch_window(s.dialog_x_window);
+    watch_window(x_window);
 }
 
 // A message window destroyed by another client can no longer be answered: it is taken as
 // closed. freeglut still holds it, and its requests for it now fail harmlessly.
 void answer_destroyed_dialog() {
     WindowState& s = state();
-    if (s.dialog && s.dialog_x_window != 0 && destroyed_dialog.load() == s.dialog_x_window)
+    const unsigned long waiting = waiting_dialog.load();
+    if (s.dialog && waiting != 0 && destroyed_dialog.load() == waiting)
         finish_dialog(s.dialog->closed_answer());
 }
 
@@ -410,8 +409,9 @@ void create_main_window() {
 }
 
 void freeglut_failed(const char* format, va_list arguments) {
-    char what[256] = "freeglut: ";
-    std::vsnprintf(what + 10, sizeof what - 10, format, arguments);
+    char what[256];
+    const int prefix = std::snprintf(what, sizeof what, "freeglut: ");
+    std::vsnprintf(what + prefix, sizeof what - prefix, format, arguments);
     fail(what);
 }
 
